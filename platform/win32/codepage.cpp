@@ -1,0 +1,235 @@
+#include "platform/win32/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+namespace win32 {
+namespace {
+
+// Forward: index (lead << 8 | trail) for two-byte codes, the byte itself for single bytes;
+// value the UTF-16 code unit, 0 when unmapped. Reverse: code unit -> GBK code (one or two bytes
+// packed as lead << 8 | trail, or the single byte), 0 when unmapped.
+struct Tables {
+  std::array<char16_t, 65536> toUnicode{};
+  std::array<std::uint16_t, 65536> toGbk{};
+};
+
+const Tables& BuildTables() {
+  static Tables* tables = [] {
+    auto* t = new Tables;
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP936");
+    auto convert = [&](const char* in, size_t inLen) -> char16_t {
+      char16_t unit[4] = {};
+      char* src = const_cast<char*>(in);
+      char* dst = reinterpret_cast<char*>(unit);
+      size_t srcLeft = inLen, dstLeft = sizeof unit;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0 ||
+          sizeof unit - dstLeft != 2)
+        return 0;
+      return unit[0];
+    };
+    for (int b = 1; b < 0x100; ++b) {
+      char c = static_cast<char>(b);
+      if (char16_t u = convert(&c, 1)) t->toUnicode[b] = u;
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        if (char16_t u = convert(pair, 2)) t->toUnicode[lead << 8 | trail] = u;
+      }
+    iconv_close(cd);
+    for (int code = 0xFFFF; code > 0; --code)  // lower codes win when two map to one character
+      if (char16_t u = t->toUnicode[code]) t->toGbk[u] = static_cast<std::uint16_t>(code);
+    return t;
+  }();
+  return *tables;
+}
+
+const Tables& tables() {
+  static const Tables& t = BuildTables();
+  return t;
+}
+
+// Decodes one character of GBK at `s[i]`; returns the code unit or 0 on an invalid sequence.
+inline char16_t DecodeGbk(const Tables& t, std::string_view s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;  // byte 0 maps to U+0000 and is passed through by the callers
+  }
+  if (IsGbkLeadByte(c) && i + 1 < s.size()) {
+    const auto trail = static_cast<unsigned char>(s[i + 1]);
+    if (char16_t u = t.toUnicode[c << 8 | trail]) {
+      i += 2;
+      return u;
+    }
+    return 0;
+  }
+  if (char16_t u = t.toUnicode[c]) {
+    ++i;
+    return u;
+  }
+  return 0;
+}
+
+inline void AppendGbk(std::string& out, std::uint16_t code) {
+  if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+}
+
+inline bool EncodeGbk(const Tables& t, std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+    return true;
+  }
+  if (cp > 0xFFFF) return false;
+  const std::uint16_t code = t.toGbk[cp];
+  if (code == 0) return false;
+  AppendGbk(out, code);
+  return true;
+}
+
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Strict UTF-8 decoding: no overlong forms, no surrogates, nothing above U+10FFFF.
+inline bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    cp = c;
+    ++i;
+    return true;
+  }
+  int extra;
+  char32_t min;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + static_cast<size_t>(extra) >= s.size()) return false;
+  for (int k = 1; k <= extra; ++k) {
+    const auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += extra + 1;
+  return true;
+}
+
+template <class F>
+bool Guarded(DWORD& error, F&& body) {
+  try {
+    if (body()) return true;
+    error = ERROR_NO_UNICODE_TRANSLATION;
+  } catch (const std::bad_alloc&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  return false;
+}
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+bool GbkToUtf8(std::string_view gbk, std::string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    if (IsAscii(gbk)) {
+      out.assign(gbk);
+      return true;
+    }
+    const Tables& t = tables();
+    out.clear();
+    out.reserve(gbk.size() * 3 / 2);
+    for (size_t i = 0; i < gbk.size();) {
+      if (static_cast<unsigned char>(gbk[i]) < 0x80) {
+        out.push_back(gbk[i++]);
+        continue;
+      }
+      const char16_t u = DecodeGbk(t, gbk, i);
+      if (u == 0) return false;
+      AppendUtf8(out, u);
+    }
+    return true;
+  });
+}
+
+bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    if (IsAscii(utf8)) {
+      out.assign(utf8);
+      return true;
+    }
+    const Tables& t = tables();
+    out.clear();
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+      char32_t cp;
+      if (!DecodeUtf8(utf8, i, cp) || !EncodeGbk(t, out, cp)) return false;
+    }
+    return true;
+  });
+}
+
+bool GbkToUtf16(std::string_view gbk, std::u16string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    const Tables& t = tables();
+    out.clear();
+    out.reserve(gbk.size());
+    for (size_t i = 0; i < gbk.size();) {
+      if (gbk[i] == '\0') {
+        out.push_back(u'\0');
+        ++i;
+        continue;
+      }
+      const char16_t u = DecodeGbk(t, gbk, i);
+      if (u == 0) return false;
+      out.push_back(u);
+    }
+    return true;
+  });
+}
+
+bool Utf16ToGbk(std::u16string_view utf16, std::string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    const Tables& t = tables();
+    out.clear();
+    out.reserve(utf16.size() * 2);
+    for (char16_t u : utf16)
+      if (!EncodeGbk(t, out, u)) return false;
+    return true;
+  });
+}
+
+}  // namespace win32
