@@ -1,0 +1,3 @@
+target_sources(kvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/cstring.cpp
+)

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/com/com_error.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/variant.h"
+
+namespace {
+
+// Records every release and what the watched slot held at that moment.
+struct Probe : com::RefCounted {
+  Probe(int id, std::vector<int>* log, const _com_ptr_t<Probe>* slot) : id(id), log(log), slot(slot) {}
+  ~Probe() override {
+    log->push_back(id);
+    seenInSlot.push_back(slot && slot->GetInterfacePtr() == this);
+  }
+  int id;
+  std::vector<int>* log;
+  const _com_ptr_t<Probe>* slot;
+  static inline std::vector<bool> seenInSlot;
+};
+
+TEST(ComPtr, AssigningTakesTheNewReferenceBeforeReleasingTheOld) {
+  std::vector<int> log;
+  _com_ptr_t<Probe> slot;
+  slot = new Probe(1, &log, &slot);
+  Probe::seenInSlot.clear();
+  slot = new Probe(2, &log, &slot);
+  EXPECT_EQ(log, std::vector<int>{1});
+  ASSERT_EQ(Probe::seenInSlot.size(), 1u);
+  EXPECT_FALSE(Probe::seenInSlot[0]) << "slot already holds the new object when the old goes";
+  slot = nullptr;
+  EXPECT_EQ(log, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(Probe::seenInSlot[1]) << "slot is empty before the object is released";
+}
+
+TEST(ComPtr, SharedReferencesKeepTheObject) {
+  std::vector<int> log;
+  _com_ptr_t<Probe> a(new Probe(7, &log, nullptr));
+  {
+    _com_ptr_t<Probe> b = a;
+    a = nullptr;
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ(log, std::vector<int>{7});
+}
+
+TEST(ComPtr, UseOfAnEmptySlotRaisesInvalidPointer) {
+  _com_ptr_t<Probe> empty;
+  try {
+    (void)empty->id;
+    FAIL();
+  } catch (const _com_error& e) {
+    EXPECT_EQ(static_cast<DWORD>(e.Error()), 0x80004003u);
+    EXPECT_TRUE(e.Description().empty());
+  }
+  EXPECT_EQ(empty.CreateInstance("No.Such.Class"), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ComError, ErrorTextsAndFallbacks) {
+  struct Case {
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {0x80040205u, "IDispatch error #5"},
+      {0x80040200u, "Unknown error 0x80040200"},
+      {0x8004FFFFu, "IDispatch error #65023"},
+      {0x80050000u, "Unknown error 0x80050000"},
+      {0x0000000Au, "Unknown error 0xA"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(_com_error(static_cast<HRESULT>(c.code)).ErrorMessage(), c.text);
+  const std::string known = _com_error(E_POINTER).ErrorMessage();
+  EXPECT_FALSE(known.empty());
+  EXPECT_NE(known.back(), '\n') << "trailing line break removed";
+  EXPECT_NE(known.back(), '\r');
+}
+
+TEST(Variant, Conversions) {
+  EXPECT_EQ(static_cast<long>(_variant_t(_bstr_t(" 42 "))), 42);
+  EXPECT_EQ(static_cast<long>(_variant_t(2.5)), 2);  // half to even
+  EXPECT_EQ(static_cast<long>(_variant_t(3.5)), 4);
+  EXPECT_EQ(std::string(static_cast<_bstr_t>(_variant_t(123456))), "123456");
+  EXPECT_EQ(std::string(static_cast<_bstr_t>(_variant_t(-1.5))), "-1.5");
+  const DECIMAL d = _variant_t(_bstr_t("-1234.50"));
+  EXPECT_EQ(com::MagnitudeOf(d), 123450u);
+  EXPECT_EQ(d.scale, 2);
+  EXPECT_NE(d.sign, 0);
+  auto code = [](auto f) {
+    try {
+      f();
+    } catch (const _com_error& e) {
+      return static_cast<DWORD>(e.Error());
+    }
+    return 0u;
+  };
+  EXPECT_EQ(code([] { (void)static_cast<long>(_variant_t::Null()); }), 0x80020005u);
+  EXPECT_EQ(code([] { (void)static_cast<_bstr_t>(_variant_t::Null()); }), 0x80020005u);
+  EXPECT_EQ(code([] { (void)static_cast<DECIMAL>(_variant_t("abc")); }), 0x80020005u);
+  EXPECT_EQ(code([] { (void)static_cast<int>(_variant_t(5e10)); }), 0x8002000Au);
+}
+
+TEST(Decimal, TextAndDoubleConversions) {
+  DECIMAL d;
+  ASSERT_TRUE(com::DecimalFromDouble(1234.5, 2, d));
+  EXPECT_EQ(com::MagnitudeOf(d), 123450u);
+  EXPECT_EQ(com::DecimalToScaledText(d), "1234.50");
+  EXPECT_EQ(com::DecimalToPlainText(d), "1234.5");
+  ASSERT_TRUE(com::DecimalFromText("79228162514264337593543950335", d));
+  EXPECT_EQ(com::MagnitudeOf(d), com::kMaxMagnitude);
+  EXPECT_FALSE(com::DecimalFromText("79228162514264337593543950336", d));
+  ASSERT_TRUE(com::DecimalFromText("1.5e2", d));
+  EXPECT_EQ(com::DecimalToPlainText(d), "150");
+  EXPECT_FALSE(com::DecimalFromText("12abc", d));
+  EXPECT_FALSE(com::DecimalFromText("", d));
+  ASSERT_TRUE(com::DecimalFromText("0.125", d));
+  ASSERT_TRUE(com::RescaleDecimal(d, 2));
+  EXPECT_EQ(com::DecimalToScaledText(d), "0.13");
+}
+
+}  // namespace
