@@ -1,0 +1,67 @@
+#include "platform/afx/gdi_object.h"
+
+#include <QFile>
+#include <cstring>
+
+#include "platform/afx/gdi_handles_p.h"
+
+HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  const std::string path =
+      afx::ResourcePath(module, RT_BITMAP, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name)));
+  if (path.empty()) return nullptr;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  const QByteArray bytes = file.readAll();
+  auto* handle = new BitmapHandle;
+  if (!handle->image.loadFromData(bytes, "BMP")) {
+    delete handle;
+    return nullptr;
+  }
+  if (bytes.size() >= 30) {  // biBitCount of the BITMAPINFOHEADER
+    handle->bitsPerPixel = static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8;
+  }
+  return handle;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (!object) return FALSE;
+  if (!object->stock) delete object;
+  return TRUE;
+}
+
+int GetObject(HGDIOBJ object, int size, void* buffer) {
+  const BitmapHandle* bitmap = AsBitmap(object);
+  if (!bitmap || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP info;
+  info.bmWidth = bitmap->image.width();
+  info.bmHeight = bitmap->image.height();
+  info.bmPlanes = 1;
+  info.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
+  info.bmWidthBytes = ((info.bmWidth * info.bmBitsPixel + 15) / 16) * 2;
+  std::memcpy(buffer, &info, sizeof info);
+  return sizeof info;
+}
+
+CGdiObject::~CGdiObject() { DeleteObject(); }
+
+BOOL CGdiObject::Attach(HGDIOBJ object) {
+  if (!object || m_hObject) return FALSE;
+  m_hObject = object;
+  return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+  HGDIOBJ h = m_hObject;
+  m_hObject = nullptr;
+  return h;
+}
+
+BOOL CGdiObject::DeleteObject() {
+  if (!m_hObject) return FALSE;
+  return ::DeleteObject(Detach());
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+  return Attach(::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP), MAKEINTRESOURCE(id)));
+}
