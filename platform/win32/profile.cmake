@@ -1,0 +1,1 @@
+target_sources(kvplatform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/profile.cpp)
