@@ -1,0 +1,120 @@
+#include <sqlite3.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/connection_string.h"
+#include "platform/ado/provider_error.h"
+#include "platform/ado/statement.h"
+
+using ado::detail::Raise;
+using ado::detail::RaiseEngine;
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 5000;
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+
+// Runs one statement to its end.
+void Run(sqlite3* db, const char* sql) {
+  ado::detail::Statement statement = ado::detail::Prepare(db, sql);
+  int rc;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) RaiseEngine(db, rc);
+}
+
+}  // namespace
+
+struct _Connection::Impl {
+  std::unique_ptr<sqlite3, CloseDatabase> db;
+  int busyTimeoutMs = kDefaultBusyTimeoutMs;
+
+  sqlite3* Open() const {
+    if (!db) Raise(AdoError(adErrObjectClosed), "Operation is not allowed when the connection is closed.");
+    return db.get();
+  }
+};
+
+_Connection::_Connection() : m_impl(std::make_unique<Impl>()) {}
+
+_Connection::~_Connection() = default;  // closing cannot fail: the engine defers it when needed
+
+sqlite3* _Connection::Handle() const { return m_impl->db.get(); }
+
+HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*userId*/, const _bstr_t& /*password*/,
+                          long /*options*/) {
+  if (m_impl->db) Raise(AdoError(adErrObjectOpen), "Operation is not allowed when the connection is open.");
+  const std::optional<std::string> path = ado::detail::DataSourcePath(connectionString.Utf8());
+  if (!path) Raise(E_FAIL, "The connection string names no data source: \"" + connectionString.Utf8() + "\".");
+
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  std::unique_ptr<sqlite3, CloseDatabase> db(raw);
+  if (rc != SQLITE_OK) {
+    const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    Raise(rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, message + ": \"" + *path + "\"");
+  }
+  sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);
+  // Opening reads nothing; reading the schema tells a database from any other file.
+  try {
+    Run(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1");
+  } catch (const _com_error& e) {
+    Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
+  }
+  m_impl->db = std::move(db);
+  return S_OK;
+}
+
+HRESULT _Connection::Close() {
+  m_impl->Open();
+  m_impl->db.reset();  // the engine rolls back a transaction still open
+  return S_OK;
+}
+
+long _Connection::GetState() const { return m_impl->db ? adStateOpen : adStateClosed; }
+
+void _Connection::PutCommandTimeout(long seconds) {
+  SetBusyTimeout(seconds <= 0 ? 0 : seconds >= INT_MAX / 1000 ? INT_MAX : static_cast<int>(seconds * 1000));
+}
+
+long _Connection::GetCommandTimeout() const { return m_impl->busyTimeoutMs / 1000; }
+
+void _Connection::SetBusyTimeout(int milliseconds) {
+  m_impl->busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+  if (m_impl->db) sqlite3_busy_timeout(m_impl->db.get(), m_impl->busyTimeoutMs);
+}
+
+long _Connection::BeginTrans() {
+  sqlite3* db = m_impl->Open();
+  if (!sqlite3_get_autocommit(db)) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
+  Run(db, "BEGIN IMMEDIATE");
+  return 1;
+}
+
+HRESULT _Connection::CommitTrans() {
+  sqlite3* db = m_impl->Open();
+  if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
+  Run(db, "COMMIT");  // on failure (another reader holds the file) the transaction stays open
+  return S_OK;
+}
+
+HRESULT _Connection::RollbackTrans() {
+  sqlite3* db = m_impl->Open();
+  if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
+  Run(db, "ROLLBACK");
+  return S_OK;
+}
+
+namespace {
+// Registered while the library loads. It lives in the file of the class it creates, so that any
+// program using the class also links this registration.
+[[maybe_unused]] __attribute__((used)) const bool kRegistered = [] {
+  com::RegisterClassFactory("ADODB.Connection", []() -> IUnknown* { return new _Connection; });
+  return true;
+}();
+}  // namespace

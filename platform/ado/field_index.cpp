@@ -1,0 +1,64 @@
+#include "platform/ado/field_index.h"
+
+namespace ado::detail {
+namespace {
+
+inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+inline std::uint32_t Hash(std::string_view s) {  // FNV-1a over the folded bytes
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+  return h;
+}
+
+inline bool EqualFolded(std::string_view name, const std::string& folded) {
+  if (name.size() != folded.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (Fold(name[i]) != folded[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void FieldIndex::Build(const std::vector<std::string>& names) {
+  size_t size = 8;
+  while (size < names.size() * 2) size *= 2;
+  m_slots.assign(size, Slot{});
+  m_mask = static_cast<std::uint32_t>(size - 1);
+  m_folded.clear();
+  m_folded.reserve(names.size());
+  for (const std::string& name : names) {
+    std::string folded = name;
+    for (char& c : folded) c = Fold(c);
+    m_folded.push_back(std::move(folded));
+  }
+  for (size_t column = 0; column < names.size(); ++column) {
+    const std::uint32_t h = Hash(names[column]);
+    std::uint32_t i = h & m_mask;
+    bool duplicate = false;
+    for (; m_slots[i].column >= 0; i = (i + 1) & m_mask)
+      if (m_slots[i].hash == h && m_folded[static_cast<size_t>(m_slots[i].column)] == m_folded[column]) {
+        duplicate = true;
+        break;
+      }
+    if (!duplicate) m_slots[i] = Slot{h, static_cast<int>(column)};
+  }
+}
+
+void FieldIndex::Clear() {
+  m_slots.clear();
+  m_folded.clear();
+  m_mask = 0;
+}
+
+int FieldIndex::Find(std::string_view name) const {
+  if (m_slots.empty()) return -1;
+  const std::uint32_t h = Hash(name);
+  for (std::uint32_t i = h & m_mask;; i = (i + 1) & m_mask) {
+    const Slot& slot = m_slots[i];
+    if (slot.column < 0) return -1;
+    if (slot.hash == h && EqualFolded(name, m_folded[static_cast<size_t>(slot.column)])) return slot.column;
+  }
+}
+
+}  // namespace ado::detail

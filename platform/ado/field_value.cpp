@@ -1,0 +1,165 @@
+#include "platform/ado/field_value.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/ado/provider_error.h"
+
+namespace ado::detail {
+namespace {
+
+[[noreturn]] void RaiseNoNumber(std::string_view text, const std::string& field) {
+  Raise(DISP_E_TYPEMISMATCH,
+        "The text \"" + std::string(text) + "\" is no number; field \"" + field + "\" holds numbers.");
+}
+
+[[noreturn]] void RaiseOverflow(const std::string& field) {
+  Raise(DISP_E_OVERFLOW, "The value does not fit field \"" + field + "\".");
+}
+
+DECIMAL ScaledInteger(std::int64_t v, int scale, const std::string& field) {
+  const bool negative = v < 0;
+  com::Magnitude m = negative ? static_cast<com::Magnitude>(-(v + 1)) + 1 : static_cast<com::Magnitude>(v);
+  for (int i = 0; i < scale; ++i) {
+    m *= 10;
+    if (m > com::kMaxMagnitude) RaiseOverflow(field);
+  }
+  DECIMAL d;
+  com::MakeDecimal(m, scale, negative, d);
+  return d;
+}
+
+DECIMAL ParseDecimal(std::string_view text, const std::string& field) {
+  DECIMAL d;
+  if (!com::DecimalFromText(text, d)) RaiseNoNumber(text, field);
+  return d;
+}
+
+// Any variant as a decimal number; a text must be one.
+DECIMAL AsDecimal(const _variant_t& value, const std::string& field) {
+  if (value.vt == VT_BSTR) return ParseDecimal(value.TextValue().Utf8(), field);
+  return static_cast<DECIMAL>(value);
+}
+
+std::int64_t AsInteger(const _variant_t& value, const std::string& field) {
+  switch (value.vt) {
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_BOOL:
+      return value.IntValue();
+    default:
+      break;
+  }
+  DECIMAL d = AsDecimal(value, field);
+  if (!com::RescaleDecimal(d, 0)) RaiseOverflow(field);
+  const com::Magnitude m = com::MagnitudeOf(d);
+  const auto limit = static_cast<com::Magnitude>(std::numeric_limits<std::int64_t>::max());
+  if (d.sign ? m > limit + 1 : m > limit) RaiseOverflow(field);
+  return d.sign ? static_cast<std::int64_t>(-static_cast<std::int64_t>(m - 1) - 1) : static_cast<std::int64_t>(m);
+}
+
+OwnedValue Text(std::string bytes) {
+  OwnedValue v;
+  v.type = CellType::Text;
+  v.bytes = std::move(bytes);
+  return v;
+}
+OwnedValue Integer(std::int64_t i) {
+  OwnedValue v;
+  v.type = CellType::Integer;
+  v.integer = i;
+  return v;
+}
+OwnedValue Real(double d) {
+  OwnedValue v;
+  v.type = CellType::Real;
+  v.real = d;
+  return v;
+}
+
+}  // namespace
+
+bool DecimalFromStoredDouble(double value, int scale, DECIMAL& out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (scale >= 0 && scale <= 15) {
+    // Below 2^50 the product is off the exact value * 10^scale by at most 1/16; within 1/4 of an
+    // integer, the exact value is then nearer than 1/2 to it, so every rounding gives it.
+    const double x = value * kPow10[scale];
+    if (std::fabs(x) < 0x1p50) {
+      const double r = std::nearbyint(x);
+      if (std::fabs(x - r) <= 0.25)
+        return com::MakeDecimal(static_cast<com::Magnitude>(std::fabs(r)), scale, std::signbit(value), out);
+    }
+  }
+  return com::DecimalFromDouble(value, scale, out);
+}
+
+_variant_t ReadField(const ValueView& value, const ColumnType& type, const std::string& field) {
+  const bool decimal = type.kind == ColumnKind::Decimal;
+  switch (value.type) {
+    case CellType::Null:
+      return _variant_t::Null();
+    case CellType::Integer:
+      if (decimal) return ScaledInteger(value.integer, type.scale, field);
+      if (value.integer >= std::numeric_limits<std::int32_t>::min() &&
+          value.integer <= std::numeric_limits<std::int32_t>::max())
+        return _variant_t(static_cast<int>(value.integer));
+      return _variant_t(static_cast<long long>(value.integer));
+    case CellType::Real:
+      if (decimal) {
+        DECIMAL d;
+        if (!DecimalFromStoredDouble(value.real, type.scale, d)) RaiseOverflow(field);
+        return d;
+      }
+      return _variant_t(value.real);
+    case CellType::Text:
+      if (decimal) {
+        DECIMAL d = ParseDecimal(value.bytes, field);
+        if (!com::RescaleDecimal(d, type.scale)) RaiseOverflow(field);
+        return d;
+      }
+      return _variant_t(_bstr_t::FromUtf8(std::string(value.bytes)));
+    case CellType::Blob:
+      break;
+  }
+  Raise(DISP_E_TYPEMISMATCH, "Field \"" + field + "\" holds binary data, which cannot be read as a value.");
+}
+
+OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field) {
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
+  switch (type.kind) {
+    case ColumnKind::Decimal: {
+      DECIMAL d = AsDecimal(value, field);
+      if (!com::RescaleDecimal(d, type.scale)) RaiseOverflow(field);
+      return Text(com::DecimalToScaledText(d));
+    }
+    case ColumnKind::Integer:
+      return Integer(AsInteger(value, field));
+    case ColumnKind::Real:
+      if (value.vt == VT_BSTR) return Real(com::DecimalToDouble(ParseDecimal(value.TextValue().Utf8(), field)));
+      return Real(static_cast<double>(value));
+    case ColumnKind::Text:
+      return Text(static_cast<_bstr_t>(value).Utf8());
+    case ColumnKind::Numeric:
+    case ColumnKind::Untyped:
+      break;
+  }
+  switch (value.vt) {
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_BOOL:
+      return Integer(value.IntValue());
+    case VT_R8:
+      return Real(value.DoubleValue());
+    case VT_DECIMAL:
+      return Text(com::DecimalToScaledText(value.DecimalValue()));
+    default:
+      return Text(static_cast<_bstr_t>(value).Utf8());
+  }
+}
+
+}  // namespace ado::detail

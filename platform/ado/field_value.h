@@ -1,0 +1,29 @@
+// Conversions of field values by the column's declared type: stored value -> variant for
+// GetCollect, variant -> value to store for PutCollect. Both raise _com_error.
+#pragma once
+
+#include <string>
+
+#include "platform/ado/column_type.h"
+#include "platform/ado/row_store.h"
+#include "platform/com/variant.h"
+
+namespace ado::detail {
+
+// The variant of a stored value. A decimal column gives VT_DECIMAL with its scale from any
+// storage class: an integer is scaled, a double rounded to the scale, a text parsed and rounded
+// (half away from zero); a text that is no number raises DISP_E_TYPEMISMATCH, a value beyond 96
+// bits DISP_E_OVERFLOW. `field` names the field in descriptions.
+_variant_t ReadField(const ValueView& value, const ColumnType& type, const std::string& field);
+
+// The value to store for a variant put into a field of that type. Decimal and integer fields
+// take numbers (a text must be one, else DISP_E_TYPEMISMATCH); a decimal is written as its text
+// at the column's scale, which the engine's numeric affinity keeps as an integer or a double.
+// Text fields take the text form of any value; other fields the value as it is.
+OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field);
+
+// com::DecimalFromDouble with a quick path for the common case (a product value * 10^scale
+// close to an integer, where the rounding cannot differ); the same result in every case.
+bool DecimalFromStoredDouble(double value, int scale, DECIMAL& out);
+
+}  // namespace ado::detail

@@ -1,0 +1,256 @@
+#include <sqlite3.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/field_index.h"
+#include "platform/ado/field_value.h"
+#include "platform/ado/provider_error.h"
+#include "platform/ado/result_columns.h"
+#include "platform/ado/row_store.h"
+#include "platform/ado/row_update.h"
+#include "platform/ado/statement.h"
+
+using ado::detail::FieldChange;
+using ado::detail::Raise;
+using ado::detail::RaiseEngine;
+
+namespace {
+
+bool OnlySeparators(std::string_view rest) {
+  for (char c : rest)
+    if (c != ';' && !std::isspace(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+struct _Recordset::Impl {
+  bool open = false;
+  _ConnectionPtr connection;
+  LockTypeEnum lock = adLockReadOnly;
+  std::vector<ado::detail::ResultColumn> columns;
+  ado::detail::FieldIndex fields;
+  ado::detail::RowStore rows;
+  std::size_t current = 0;
+  std::vector<FieldChange> pending;  // changes of the current row, one per column
+
+  void Drop() {
+    open = false;
+    connection = nullptr;
+    columns.clear();
+    fields.Clear();
+    rows.Reset(0);
+    current = 0;
+    pending.clear();
+  }
+
+  void RequireOpen() const {
+    if (!open) Raise(AdoError(adErrObjectClosed), "Operation is not allowed when the recordset is closed.");
+  }
+  bool AtEnd() const { return current >= rows.RowCount(); }
+  void RequireRow() const {
+    if (AtEnd())
+      Raise(AdoError(adErrNoCurrentRecord),
+            "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
+            "current record.");
+  }
+  void RequireWritable() const {
+    if (lock == adLockReadOnly)
+      Raise(AdoError(adErrFeatureNotAvailable), "The recordset was opened read-only and does not support updating.");
+  }
+
+  int ColumnOf(const _variant_t& index) const {
+    switch (index.vt) {
+      case VT_BSTR: {
+        const int column = fields.Find(index.TextValue().Utf8());
+        if (column < 0)
+          Raise(AdoError(adErrItemNotFound),
+                "Item cannot be found in the collection corresponding to the requested name or ordinal: \"" +
+                    index.TextValue().Utf8() + "\".");
+        return column;
+      }
+      case VT_I2:
+      case VT_I4:
+      case VT_I8:
+        if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(columns.size()))
+          return static_cast<int>(index.IntValue());
+        Raise(AdoError(adErrItemNotFound), "Item cannot be found in the collection corresponding to the requested "
+                                           "name or ordinal: " + std::to_string(index.IntValue()) + ".");
+      default:
+        Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
+    }
+  }
+
+  const FieldChange* PendingFor(int column) const {
+    for (const FieldChange& change : pending)
+      if (change.column == column) return &change;
+    return nullptr;
+  }
+
+  void WritePending() {
+    sqlite3* db = connection ? HandleOf(*connection.GetInterfacePtr()) : nullptr;
+    if (!db)
+      Raise(AdoError(adErrInvalidConnection),
+            "The connection of the recordset is closed; the changes cannot be written.");
+    const std::vector<ado::detail::OwnedValue> stored =
+        ado::detail::WriteRowChanges(db, columns, rows, current, pending);
+    // The row takes what the table now holds, in every field that shows a changed column.
+    for (size_t i = 0; i < pending.size(); ++i) {
+      const ado::detail::ResultColumn& changed = columns[static_cast<size_t>(pending[i].column)];
+      for (size_t c = 0; c < columns.size(); ++c)
+        if (static_cast<int>(c) == pending[i].column || columns[c].SameOrigin(changed))
+          rows.Set(current, static_cast<int>(c), stored[i].View());
+    }
+    pending.clear();
+  }
+};
+
+_Recordset::_Recordset() : m_impl(std::make_unique<Impl>()) {}
+
+_Recordset::~_Recordset() = default;
+
+HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& activeConnection, CursorTypeEnum cursorType,
+                         LockTypeEnum lockType, long options) {
+  return Open(source, activeConnection.GetInterfacePtr(), cursorType, lockType, options);
+}
+
+HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection, CursorTypeEnum /*cursorType*/,
+                         LockTypeEnum lockType, long options) {
+  Impl& r = *m_impl;
+  if (r.open) Raise(AdoError(adErrObjectOpen), "Operation is not allowed when the recordset is open.");
+  sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;
+  if (!db)
+    Raise(AdoError(adErrInvalidConnection),
+          "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+  if (source.vt != VT_BSTR) Raise(AdoError(adErrInvalidArgument), "The source of a recordset is its SQL text.");
+  if (options != adCmdUnspecified && (options & (adCmdTable | adCmdStoredProc | adCmdFile | adCmdTableDirect)))
+    Raise(AdoError(adErrInvalidArgument), "Only command text is supported as the source of a recordset.");
+
+  const std::string& sql = source.TextValue().Utf8();
+  std::string_view rest;
+  ado::detail::Statement statement = ado::detail::Prepare(db, sql, &rest);
+  if (!statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
+  if (!OnlySeparators(rest) && ado::detail::Prepare(db, rest))  // what follows may be only a comment
+    Raise(DB_E_ERRORSINCOMMAND, "The command text holds more than one statement: " + sql);
+
+  const int count = sqlite3_column_count(statement.get());
+  try {
+    r.columns = ado::detail::DescribeColumns(statement.get());
+    std::vector<std::string> names;
+    names.reserve(r.columns.size());
+    for (const auto& c : r.columns) names.push_back(c.name);
+    r.fields.Build(names);
+    r.rows.Reset(count);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+      if (count) r.rows.AppendRow(statement.get());
+    if (rc != SQLITE_DONE) RaiseEngine(db, rc);
+  } catch (...) {
+    r.Drop();
+    throw;
+  }
+  statement.reset();
+  if (count == 0) {  // a statement without rows has run; the recordset stays closed
+    r.Drop();
+    return S_OK;
+  }
+  r.open = true;
+  r.connection = activeConnection;
+  r.lock = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+  r.current = 0;
+  return S_OK;
+}
+
+HRESULT _Recordset::Close() {
+  m_impl->RequireOpen();
+  m_impl->Drop();
+  return S_OK;
+}
+
+long _Recordset::GetState() const { return m_impl->open ? adStateOpen : adStateClosed; }
+
+VARIANT_BOOL _Recordset::GetadoEOF() const {
+  m_impl->RequireOpen();
+  return m_impl->AtEnd() ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+long _Recordset::GetRecordCount() const {
+  m_impl->RequireOpen();
+  return static_cast<long>(m_impl->rows.RowCount());
+}
+
+HRESULT _Recordset::MoveNext() {
+  Impl& r = *m_impl;
+  r.RequireOpen();
+  r.RequireRow();
+  if (!r.pending.empty()) r.WritePending();
+  ++r.current;
+  return S_OK;
+}
+
+HRESULT _Recordset::MoveFirst() {
+  Impl& r = *m_impl;
+  r.RequireOpen();
+  if (!r.pending.empty()) r.WritePending();
+  if (r.rows.RowCount() == 0) r.RequireRow();
+  r.current = 0;
+  return S_OK;
+}
+
+_variant_t _Recordset::GetCollect(const _variant_t& index) const {
+  const Impl& r = *m_impl;
+  r.RequireOpen();
+  const int column = r.ColumnOf(index);
+  r.RequireRow();
+  const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
+  if (!r.pending.empty())
+    if (const FieldChange* change = r.PendingFor(column))
+      return ado::detail::ReadField(change->value.View(), info.type, info.name);
+  return ado::detail::ReadField(r.rows.Get(r.current, column), info.type, info.name);
+}
+
+void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
+  Impl& r = *m_impl;
+  r.RequireOpen();
+  const int column = r.ColumnOf(index);
+  r.RequireRow();
+  r.RequireWritable();
+  const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
+  ado::detail::OwnedValue stored = ado::detail::ValueToStore(value, info.type, info.name);
+  for (FieldChange& change : r.pending)
+    if (change.column == column) {
+      change.value = std::move(stored);
+      return;
+    }
+  r.pending.push_back(FieldChange{column, std::move(stored)});
+}
+
+HRESULT _Recordset::Update(const _variant_t& fields, const _variant_t& values) {
+  Impl& r = *m_impl;
+  r.RequireOpen();
+  if (!fields.IsMissing()) {
+    if (values.IsMissing()) Raise(AdoError(adErrInvalidArgument), "Update was given a field but no value.");
+    PutCollect(fields, values);
+  }
+  r.RequireRow();
+  r.RequireWritable();
+  if (!r.pending.empty()) r.WritePending();
+  return S_OK;
+}
+
+HRESULT _Recordset::CancelUpdate() {
+  m_impl->RequireOpen();
+  m_impl->pending.clear();
+  return S_OK;
+}
+
+namespace {
+// Registered while the library loads, in the file of the class it creates (see connection.cpp).
+[[maybe_unused]] __attribute__((used)) const bool kRegistered = [] {
+  com::RegisterClassFactory("ADODB.Recordset", []() -> IUnknown* { return new _Recordset; });
+  return true;
+}();
+}  // namespace

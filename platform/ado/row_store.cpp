@@ -1,0 +1,121 @@
+#include "platform/ado/row_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/com/com_error.h"
+
+namespace ado::detail {
+namespace {
+
+// Grows a malloc'ed buffer of trivially copyable elements to hold at least `needed`.
+template <class T>
+void Grow(T*& buffer, std::size_t& capacity, std::size_t needed) {
+  if (needed <= capacity) return;
+  std::size_t next = capacity ? capacity : 256;
+  while (next < needed) next *= 2;
+  void* grown = std::realloc(static_cast<void*>(buffer), next * sizeof(T));
+  if (!grown) _com_issue_error(E_OUTOFMEMORY);
+  buffer = static_cast<T*>(grown);
+  capacity = next;
+}
+
+}  // namespace
+
+ValueView ColumnValue(sqlite3_stmt* statement, int column) {
+  ValueView v;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      v.type = CellType::Integer;
+      v.integer = sqlite3_column_int64(statement, column);
+      break;
+    case SQLITE_FLOAT:
+      v.type = CellType::Real;
+      v.real = sqlite3_column_double(statement, column);
+      break;
+    case SQLITE_TEXT: {
+      v.type = CellType::Text;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      v.bytes = std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      break;
+    }
+    case SQLITE_BLOB: {
+      v.type = CellType::Blob;
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      v.bytes = std::string_view(blob ? blob : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
+}
+
+RowStore::~RowStore() {
+  std::free(m_cells);
+  std::free(m_arena);
+}
+
+void RowStore::Reset(int columns) {
+  std::free(m_cells);
+  std::free(m_arena);
+  m_cells = nullptr;
+  m_arena = nullptr;
+  m_cellCount = m_cellCapacity = m_arenaSize = m_arenaCapacity = m_rows = 0;
+  m_columns = columns;
+}
+
+std::uint64_t RowStore::AppendBytes(const char* data, std::size_t size) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) _com_issue_error(E_OUTOFMEMORY);
+  const std::size_t offset = m_arenaSize;
+  if (size) {
+    // `data` may lie in the arena itself (a cell copied within the store).
+    const bool inside = m_arena && data >= m_arena && data < m_arena + m_arenaSize;
+    const std::size_t from = inside ? static_cast<std::size_t>(data - m_arena) : 0;
+    Grow(m_arena, m_arenaCapacity, m_arenaSize + size);
+    std::memcpy(m_arena + offset, inside ? m_arena + from : data, size);
+    m_arenaSize += size;
+  }
+  return offset;
+}
+
+RowStore::Cell RowStore::MakeCell(const ValueView& value) {
+  Cell c;
+  c.offset = 0;
+  c.length = 0;
+  c.type = value.type;
+  switch (value.type) {
+    case CellType::Integer:
+      c.integer = value.integer;
+      break;
+    case CellType::Real:
+      c.real = value.real;
+      break;
+    case CellType::Text:
+    case CellType::Blob:
+      c.offset = AppendBytes(value.bytes.data(), value.bytes.size());
+      c.length = static_cast<std::uint32_t>(value.bytes.size());
+      break;
+    case CellType::Null:
+      break;
+  }
+  return c;
+}
+
+void RowStore::ReserveCells(std::size_t count) { Grow(m_cells, m_cellCapacity, count); }
+
+void RowStore::AppendRow(sqlite3_stmt* statement) {
+  ReserveCells(m_cellCount + static_cast<std::size_t>(m_columns));
+  for (int column = 0; column < m_columns; ++column) m_cells[m_cellCount++] = MakeCell(ColumnValue(statement, column));
+  ++m_rows;
+}
+
+void RowStore::Set(std::size_t row, int column, const ValueView& value) {
+  const Cell c = MakeCell(value);
+  m_cells[row * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column)] = c;
+}
+
+}  // namespace ado::detail
