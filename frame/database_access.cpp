@@ -1,0 +1,29 @@
+#include "frame/database_access.h"
+
+#include <cstdlib>
+
+#include "platform/afx/message_box.h"
+#include "platform/afx/qt_text.h"
+
+namespace {
+// The description in code page 936; characters GBK lacks must not stop the report.
+CString DescriptionText(const _com_error& error) {
+  try {
+    return CString(static_cast<const char*>(error.Description()));
+  } catch (const _com_error&) {
+    return CString("?");
+  }
+}
+}  // namespace
+
+void ShowDatabaseErrorAndExit(const _com_error& error) {
+  CString message;
+  message.Format("%s\r\n\r\n%s", error.ErrorMessage(), DescriptionText(error));
+  AfxMessageBox(message, MB_ICONSTOP);
+  std::exit(1);
+}
+
+void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connection) {
+  // An empty connection slot raises the invalid-pointer error, like an empty recordset slot.
+  set->Open(_variant_t(sql.GetString()), connection.operator->(), adOpenStatic, adLockOptimistic, adCmdText);
+}

@@ -1,0 +1,4 @@
+target_sources(kvmodule PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/decimal_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ff.cpp
+)
