@@ -1,0 +1,68 @@
+#include "host/account_book.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/afx/message_box.h"
+#include "platform/afx/qt_text.h"
+#include "frame/shared_state.h"
+#include "host/book/book_generator.h"
+#include "utilities/ff.h"
+
+namespace host {
+namespace {
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && *value == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/" + fallback;
+}
+
+// The host's own database calls: a failure is shown and ends the host, like the module does.
+template <class Block>
+decltype(auto) HostDatabaseCall(Block&& block) {
+  try {
+    return block();
+  } catch (const _com_error& e) {
+    CString message;
+    message.Format("%s\r\n\r\n%s", e.ErrorMessage(), e.Description().Utf8().c_str());
+    AfxMessageBox(message, MB_ICONSTOP);
+    std::exit(1);
+  }
+}
+
+long Count(const char* sql) {
+  return HostDatabaseCall([&] {
+    KVSet()->Open(sql, KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
+    const long n = KVSet()->GetCollect("n");
+    KVSet()->Close();
+    return n;
+  });
+}
+
+}  // namespace
+
+std::string DefaultBookPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kornval/demo-book.db"; }
+std::string DefaultSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/kornval/"; }
+
+bool EnsureDemoBook(const std::string& path, std::string* error) {
+  if (std::filesystem::exists(path)) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return book::CreateDemoBook(path, error);
+}
+
+bool OpenBook(const std::string& path, BookFacts& facts) {
+  HostDatabaseCall([&] {
+    KVCtn().CreateInstance("ADODB.Connection");
+    KVCtn()->Open(path.c_str(), "", "", -1);
+  });
+  if (!FF::DbTestAndGetVer(KVCtn(), facts.dataVersion)) return false;
+  KVSet().CreateInstance("ADODB.Recordset");
+  facts.categories = Count("SELECT COUNT(*) AS n FROM [Sort]");
+  facts.goods = Count("SELECT COUNT(*) AS n FROM Goods");
+  return true;
+}
+
+}  // namespace host
