@@ -1,0 +1,4 @@
+target_sources(kvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_store.cpp
+)

@@ -1,0 +1,42 @@
+// The Qt item model over a TreeStore: one column, the item texts. It owns nothing; the store
+// tells it of changes (TreeStoreObserver) and it passes them on to its views.
+#pragma once
+
+#include <QAbstractItemModel>
+
+#include "platform/afx/tree_store.h"
+
+namespace afx {
+
+class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
+ public:
+  // Observes `store` until destroyed; the store must outlive the model.
+  explicit TreeModel(TreeStore& store, QObject* parent = nullptr);
+  ~TreeModel() override;
+
+  // The index of a live node; invalid for kTop.
+  QModelIndex IndexOf(TreeStore::Id node) const;
+  // The node of an index of this model: kTop for an invalid index.
+  TreeStore::Id NodeOf(const QModelIndex& index) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void WillInsert(TreeStore::Id parent, int row) override;
+  void DidInsert() override;
+  void WillRemove(TreeStore::Id parent, int row) override;
+  void DidRemove() override;
+  void WillReset() override;
+  void DidReset() override;
+  void TextChanged(TreeStore::Id node) override;
+
+  TreeStore& m_store;
+};
+
+}  // namespace afx

@@ -1,0 +1,121 @@
+// The item store behind CTreeCtrl: nodes linked by parent, first and last child, previous and
+// next sibling, so that every navigation step and every append is O(1).
+//
+// Handles (HTREEITEM) carry the node's slot and a generation; a freed slot gets a new generation
+// before it is reused, so a stale handle resolves to nothing instead of to another item.
+// Row numbers (the index of a node among its siblings) are needed only by an item model; they are
+// computed per parent on first request and kept up to date from then on (see Kids).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/afx/commctrl.h"
+#include "platform/afx/cstring.h"
+
+using DWORD_PTR = std::uintptr_t;  // the item data word: wide enough for a pointer
+
+namespace afx {
+
+// Told of every structural change, so that an item model can announce it to its views.
+// Rows are given only while an observer is set.
+class TreeStoreObserver {
+ public:
+  virtual ~TreeStoreObserver() = default;
+  virtual void WillInsert(std::uint32_t parent, int row) = 0;
+  virtual void DidInsert() = 0;
+  virtual void WillRemove(std::uint32_t parent, int row) = 0;
+  virtual void DidRemove() = 0;
+  virtual void WillReset() = 0;
+  virtual void DidReset() = 0;
+  virtual void TextChanged(std::uint32_t node) = 0;
+};
+
+class TreeStore {
+ public:
+  using Id = std::uint32_t;
+  static constexpr Id kNone = 0xFFFFFFFFu;
+  // The hidden node above the top-level items; TVI_ROOT resolves to it.
+  static constexpr Id kTop = 0;
+
+  TreeStore();
+  TreeStore(const TreeStore&) = delete;
+  TreeStore& operator=(const TreeStore&) = delete;
+
+  void SetObserver(TreeStoreObserver* observer) { m_observer = observer; }
+
+  // The node of a handle: kTop for TVI_ROOT, kNone for null, stale or foreign handles.
+  Id Resolve(HTREEITEM item) const;
+  // The handle of a live node other than kTop.
+  HTREEITEM Handle(Id node) const;
+  bool IsLive(Id node) const { return node < m_nodes.size() && m_nodes[node].live; }
+
+  // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
+  // TVI_FIRST / TVI_LAST. Returns kNone when `after` is no child of `parent`.
+  Id Insert(Id parent, HTREEITEM after, const CString& text, int image, int selectedImage, DWORD_PTR data);
+  // Removes the node and its whole branch.
+  void Remove(Id node);
+  // Removes every node. Handles given out before stay stale for ever.
+  void Clear();
+
+  Id Parent(Id node) const { return m_nodes[node].parent; }
+  Id FirstChild(Id node) const { return m_nodes[node].firstChild; }
+  Id LastChild(Id node) const { return m_nodes[node].lastChild; }
+  Id Next(Id node) const { return m_nodes[node].next; }
+  Id Previous(Id node) const { return m_nodes[node].prev; }
+  int ChildCount(Id node) const { return static_cast<int>(m_nodes[node].childCount); }
+  // Live nodes, kTop not counted.
+  int Count() const { return m_count; }
+  // True when `node` is `ancestor` or lies in its branch.
+  bool IsInBranch(Id node, Id ancestor) const;
+
+  const CString& Text(Id node) const { return m_nodes[node].text; }
+  void SetText(Id node, const CString& text);
+  int Image(Id node) const { return m_nodes[node].image; }
+  int SelectedImage(Id node) const { return m_nodes[node].selectedImage; }
+  void SetImages(Id node, int image, int selectedImage);
+  DWORD_PTR Data(Id node) const { return m_nodes[node].data; }
+  void SetData(Id node, DWORD_PTR data) { m_nodes[node].data = data; }
+  bool Expanded(Id node) const { return m_nodes[node].expanded; }
+  void SetExpanded(Id node, bool expanded) { m_nodes[node].expanded = expanded; }
+
+  // The index of a node among its siblings, and the children of a node in order. Both build the
+  // parent's child list on first use (linear in its children); appends keep it, and so do
+  // inserts and removals made while an observer is set (linear in the siblings after the place).
+  int Row(Id node) const;
+  Id ChildAt(Id parent, int row) const;
+
+ private:
+  struct Node {
+    Id parent = kNone;
+    Id firstChild = kNone;
+    Id lastChild = kNone;
+    Id prev = kNone;
+    Id next = kNone;
+    std::uint32_t childCount = 0;
+    std::uint32_t generation = 1;
+    std::uint32_t row = 0;  // valid while the parent's kidsValid holds
+    bool live = false;
+    bool expanded = false;
+    bool kidsValid = false;
+    int image = 0;
+    int selectedImage = 0;
+    DWORD_PTR data = 0;
+    CString text;
+    std::vector<Id> kids;  // children in order, valid while kidsValid holds
+  };
+
+  Id Allocate();
+  void Free(Id node);
+  void Link(Id node, Id parent, Id before);  // before == kNone appends
+  void Unlink(Id node);
+  const std::vector<Id>& Kids(Id parent) const;
+  void Renumber(Node& parent, std::size_t from) const;
+
+  mutable std::vector<Node> m_nodes;
+  std::vector<Id> m_free;
+  int m_count = 0;
+  TreeStoreObserver* m_observer = nullptr;
+};
+
+}  // namespace afx
