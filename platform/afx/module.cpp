@@ -29,13 +29,13 @@ const char* TypeFolder(const char* type, const char** extension) {
     case 1:
     case 12:
       *extension = ".cur";
-      return "cursor";
+      return "cursors";
     case 2:
       *extension = ".bmp";
-      return "bitmap";
+      return "bitmaps";
     case 5:
       *extension = ".json";
-      return "dialog";
+      return "dialogs";
     default:
       return nullptr;
   }

@@ -1,7 +1,7 @@
 // Modules and the resource search: the host and every extension module it loads register
 // here, and a resource is looked up along that chain as the framework does.
 // A resource of a module lives in the Qt resource system under the module's prefix:
-// "<prefix>/bitmap/<id>.bmp", "<prefix>/cursor/<id>.cur", "<prefix>/dialog/<id>.json".
+// "<prefix>/bitmaps/<id>.bmp", "<prefix>/cursors/<id>.cur", "<prefix>/dialogs/<id>.json".
 #pragma once
 
 #include <string>
