@@ -1,0 +1,198 @@
+#include "platform/vlgrid/cell_store.h"
+
+#include <algorithm>
+
+namespace vlgrid {
+
+namespace {
+// Garbage below this is never worth a rebuild.
+constexpr size_t kCompactFloor = size_t{4} << 20;
+
+// Grows a vector's capacity to hold `needed`, by half again at least, so that adding rows one at
+// a time stays linear while one big SetRows allocates exactly.
+template <class V>
+void Reserve(V& v, size_t needed) {
+  if (needed > v.capacity()) v.reserve(std::max(needed, v.capacity() + v.capacity() / 2));
+}
+}  // namespace
+
+CellStore::CellStore() { Reset(); }
+
+void CellStore::Reset() {
+  m_cols = 1;
+  m_fixRows = 1;
+  m_fixCols = 1;
+  m_columns.assign(1, ColumnInfo{});
+  m_rowSlot.assign(1, 0);
+  m_rowData.assign(1, 0);
+  m_cells.assign(1, nullptr);
+  m_freeSlots.clear();
+  m_links.clear();
+  m_arena = TextArena();
+  m_liveBytes = 0;
+  m_garbageBytes = 0;
+}
+
+std::string_view CellStore::Text(int row, int col) const {
+  if (!IsCell(row, col)) return {};
+  return TextArena::Read(m_cells[CellIndex(row, col)]);
+}
+
+bool CellStore::SetText(int row, int col, std::string_view text) {
+  if (!IsCell(row, col)) return false;
+  const char*& cell = m_cells[CellIndex(row, col)];
+  if (TextArena::Read(cell) == text) return false;
+  DropText(cell);
+  cell = m_arena.Store(text);
+  m_liveBytes += TextArena::Footprint(text);
+  CompactIfWasteful();
+  return true;
+}
+
+bool CellStore::IsLink(int row, int col) const {
+  if (m_links.empty() || !IsCell(row, col)) return false;
+  return m_links.count(LinkKey(m_rowSlot[static_cast<size_t>(row)], col)) != 0;
+}
+
+bool CellStore::SetLink(int row, int col, bool link) {
+  if (!IsCell(row, col)) return false;
+  const std::uint64_t key = LinkKey(m_rowSlot[static_cast<size_t>(row)], col);
+  return link ? m_links.insert(key).second : m_links.erase(key) != 0;
+}
+
+unsigned long CellStore::RowData(int row) const {
+  return row >= 0 && row < Rows() ? m_rowData[static_cast<size_t>(row)] : 0;
+}
+
+bool CellStore::SetRowData(int row, unsigned long data) {
+  if (row < 0 || row >= Rows()) return false;
+  m_rowData[static_cast<size_t>(row)] = data;
+  return true;
+}
+
+bool CellStore::RemoveRow(int row) {
+  if (row < 1 || row >= Rows()) return false;
+  const auto at = static_cast<std::ptrdiff_t>(row);
+  ReleaseSlot(m_rowSlot[static_cast<size_t>(row)]);
+  m_rowSlot.erase(m_rowSlot.begin() + at);
+  m_rowData.erase(m_rowData.begin() + at);
+  CompactIfWasteful();
+  return true;
+}
+
+void CellStore::SetRows(int rows) {
+  const size_t wanted = static_cast<size_t>(std::max(rows, 1));
+  const size_t now = m_rowSlot.size();
+  if (wanted < now) {
+    for (size_t r = wanted; r < now; ++r) ReleaseSlot(m_rowSlot[r]);
+    m_rowSlot.resize(wanted);
+    m_rowData.resize(wanted);
+    CompactIfWasteful();
+  } else if (wanted > now) {
+    AddRows(wanted - now);
+  }
+}
+
+void CellStore::AddRows(size_t count) {
+  const size_t cols = static_cast<size_t>(m_cols);
+  const size_t reused = std::min(count, m_freeSlots.size());
+  const size_t fresh = count - reused;
+  const size_t slots = m_cells.size() / cols;
+  Reserve(m_rowSlot, m_rowSlot.size() + count);
+  Reserve(m_rowData, m_rowData.size() + count);
+  Reserve(m_cells, m_cells.size() + fresh * cols);
+  for (size_t i = 0; i < reused; ++i) {
+    m_rowSlot.push_back(m_freeSlots.back());
+    m_freeSlots.pop_back();
+  }
+  for (size_t i = 0; i < fresh; ++i) m_rowSlot.push_back(static_cast<std::uint32_t>(slots + i));
+  m_cells.resize(m_cells.size() + fresh * cols, nullptr);
+  m_rowData.resize(m_rowData.size() + count, 0);
+}
+
+void CellStore::SetCols(int cols) {
+  const int wanted = std::max(cols, 1);
+  if (wanted == m_cols) return;
+  const size_t oldCols = static_cast<size_t>(m_cols);
+  const size_t newCols = static_cast<size_t>(wanted);
+  const size_t slots = m_cells.size() / oldCols;
+  std::vector<const char*> cells(slots * newCols, nullptr);
+  for (size_t s = 0; s < slots; ++s) {
+    for (size_t c = 0; c < oldCols; ++c) {
+      const char* text = m_cells[s * oldCols + c];
+      if (c < newCols) cells[s * newCols + c] = text;
+      else DropText(text);
+    }
+  }
+  m_cells.swap(cells);
+  std::erase_if(m_links, [wanted](std::uint64_t key) {
+    return static_cast<int>(key & 0xFFFFFFFFu) >= wanted;
+  });
+  m_cols = wanted;
+  m_columns.resize(newCols);
+  CompactIfWasteful();
+}
+
+const ColumnInfo* CellStore::Column(int col) const {
+  return col >= 0 && col < m_cols ? &m_columns[static_cast<size_t>(col)] : nullptr;
+}
+
+ColumnInfo* CellStore::Column(int col) {
+  return col >= 0 && col < m_cols ? &m_columns[static_cast<size_t>(col)] : nullptr;
+}
+
+int CellStore::LookupCol(std::string_view key) const {
+  if (key.empty()) return -1;
+  for (int c = 0; c < m_cols; ++c)
+    if (m_columns[static_cast<size_t>(c)].key.str() == key) return c;
+  return -1;
+}
+
+void CellStore::DropText(const char* stored) {
+  const size_t bytes = TextArena::Footprint(TextArena::Read(stored));
+  m_liveBytes -= bytes;
+  m_garbageBytes += bytes;
+}
+
+void CellStore::ReleaseSlot(std::uint32_t slot) {
+  const size_t first = static_cast<size_t>(slot) * static_cast<size_t>(m_cols);
+  for (int c = 0; c < m_cols; ++c) {
+    const char*& cell = m_cells[first + static_cast<size_t>(c)];
+    DropText(cell);
+    cell = nullptr;
+    if (!m_links.empty()) m_links.erase(LinkKey(slot, c));
+  }
+  m_freeSlots.push_back(slot);
+}
+
+void CellStore::CompactIfWasteful() {
+  const bool textWaste = m_garbageBytes > kCompactFloor && m_garbageBytes > m_liveBytes;
+  const bool slotWaste = m_freeSlots.size() > 4096 && m_freeSlots.size() > m_rowSlot.size();
+  if (textWaste || slotWaste) Compact();
+}
+
+void CellStore::Compact() {
+  const size_t rows = m_rowSlot.size();
+  const size_t cols = static_cast<size_t>(m_cols);
+  TextArena arena;
+  std::vector<const char*> cells(rows * cols, nullptr);
+  std::unordered_set<std::uint64_t> links;
+  for (size_t r = 0; r < rows; ++r) {
+    const std::uint32_t slot = m_rowSlot[r];
+    for (size_t c = 0; c < cols; ++c) {
+      cells[r * cols + c] = arena.Store(TextArena::Read(m_cells[slot * cols + c]));
+      if (!m_links.empty() && m_links.count(LinkKey(slot, static_cast<int>(c))))
+        links.insert(LinkKey(static_cast<std::uint32_t>(r), static_cast<int>(c)));
+    }
+    m_rowSlot[r] = static_cast<std::uint32_t>(r);
+  }
+  m_arena = std::move(arena);
+  m_cells.swap(cells);
+  m_links.swap(links);
+  m_freeSlots = {};
+  m_rowSlot.shrink_to_fit();
+  m_rowData.shrink_to_fit();
+  m_garbageBytes = 0;
+}
+
+}  // namespace vlgrid

@@ -1,0 +1,99 @@
+// CellStore: the grid's data, apart from any window: rows of text cells, a data word per row,
+// link flags, and the column table.
+//
+// Layout, chosen so a million rows stay small and quick to fill: the cells of a row sit together
+// in a slot of one flat array of text pointers (8 bytes a cell, null for empty); rows name their
+// slot, so removing a row moves 12 bytes per later row, not its cells. Texts live in a TextArena;
+// link flags are kept only for the cells that have one. Dropped texts and slots are reclaimed by
+// Compact, which runs by itself once the garbage outweighs the live data.
+//
+// Indices out of range: setters do nothing and return false, getters give the empty value.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/afx/cstring.h"
+#include "platform/vlgrid/text_arena.h"
+
+namespace vlgrid {
+
+inline constexpr int kDefaultColumnWidth = 80;
+
+struct ColumnInfo {
+  int width = kDefaultColumnWidth;
+  bool hidden = false;
+  unsigned char alignment = 0;
+  CString key;
+};
+
+class CellStore {
+ public:
+  CellStore();
+
+  // Back to 1 row, 1 column, 1 fixed row and column, default columns, no links.
+  void Reset();
+
+  int Rows() const { return static_cast<int>(m_rowSlot.size()); }
+  int Cols() const { return m_cols; }
+  // Counts below 1 count as 1. Rows are added and dropped at the end; columns at the right.
+  void SetRows(int rows);
+  void SetCols(int cols);
+  int FixRows() const { return m_fixRows; }
+  int FixCols() const { return m_fixCols; }
+  void SetFixRows(int n) { m_fixRows = n < 0 ? 0 : n; }
+  void SetFixCols(int n) { m_fixCols = n < 0 ? 0 : n; }
+
+  bool IsCell(int row, int col) const { return row >= 0 && row < Rows() && col >= 0 && col < m_cols; }
+  // Valid until the next change of the store.
+  std::string_view Text(int row, int col) const;
+  // True when the text differs from what the cell held.
+  bool SetText(int row, int col, std::string_view text);
+  bool IsLink(int row, int col) const;
+  bool SetLink(int row, int col, bool link);
+
+  unsigned long RowData(int row) const;
+  bool SetRowData(int row, unsigned long data);
+  // Removes a row other than row 0; later rows move up one.
+  bool RemoveRow(int row);
+
+  const ColumnInfo* Column(int col) const;
+  ColumnInfo* Column(int col);
+  // First column with that key; -1 for none and for the empty key.
+  int LookupCol(std::string_view key) const;
+
+  // Rebuilds the arena and the slot array in row order, dropping all garbage.
+  void Compact();
+  size_t LiveTextBytes() const { return m_liveBytes; }
+  size_t GarbageTextBytes() const { return m_garbageBytes; }
+
+ private:
+  size_t CellIndex(int row, int col) const {
+    return static_cast<size_t>(m_rowSlot[static_cast<size_t>(row)]) * static_cast<size_t>(m_cols) +
+           static_cast<size_t>(col);
+  }
+  static std::uint64_t LinkKey(std::uint32_t slot, int col) {
+    return (std::uint64_t{slot} << 32) | static_cast<std::uint32_t>(col);
+  }
+  void DropText(const char* stored);
+  void ReleaseSlot(std::uint32_t slot);
+  void AddRows(size_t count);
+  void CompactIfWasteful();
+
+  int m_cols = 1;
+  int m_fixRows = 1;
+  int m_fixCols = 1;
+  std::vector<ColumnInfo> m_columns;
+  std::vector<std::uint32_t> m_rowSlot;    // per row: its slot
+  std::vector<unsigned long> m_rowData;    // per row: its data word
+  std::vector<const char*> m_cells;        // per slot: m_cols text pointers
+  std::vector<std::uint32_t> m_freeSlots;  // slots of dropped rows, cleared
+  std::unordered_set<std::uint64_t> m_links;
+  TextArena m_arena;
+  size_t m_liveBytes = 0;
+  size_t m_garbageBytes = 0;
+};
+
+}  // namespace vlgrid

@@ -1,0 +1,158 @@
+#include "platform/vlgrid/grid_control.h"
+
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/vlgrid/grid.h"
+
+namespace vlgrid {
+
+GridControl::GridControl(CVeloraGrid& owner)
+    : m_owner(owner), m_model(std::make_unique<GridModel>(m_store)), m_view(new GridView(*this, nullptr)) {
+  m_view->setModel(m_model.get());
+  // A reset rebuilds the header's sections with default sizes: put the column table back.
+  QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, m_view, [this] { ApplyColumns(); });
+  QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_view,
+                   [this](int col, int, int newSize) { ColumnResized(col, newSize); });
+  ApplyColumns();
+}
+
+GridControl::~GridControl() {
+  m_callbacks = nullptr;  // nothing the view does while it goes reaches the caller
+  delete m_view.data();
+}
+
+void GridControl::HostIn(QWidget* frame) {
+  if (!frame || !m_view) return;
+  if (auto* line = qobject_cast<QFrame*>(frame)) line->setFrameStyle(QFrame::NoFrame);
+  QLayout* layout = frame->layout();
+  if (!layout) layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_view->setParent(frame);
+  layout->addWidget(m_view);
+  frame->setFocusProxy(m_view);
+  m_view->show();  // visible whenever the frame is
+}
+
+void GridControl::ApplyColumn(int col) {
+  const ColumnInfo* info = m_store.Column(col);
+  if (!m_view || !info || col >= m_model->columnCount()) return;
+  QHeaderView* header = m_view->horizontalHeader();
+  m_applyingColumns = true;
+  if (info->hidden) {
+    header->setSectionHidden(col, true);
+  } else {
+    header->setSectionHidden(col, false);
+    header->resizeSection(col, info->width);
+  }
+  m_applyingColumns = false;
+}
+
+void GridControl::ApplyColumns() {
+  for (int c = 0; c < m_store.Cols(); ++c) ApplyColumn(c);
+}
+
+void GridControl::ColumnResized(int col, int newSize) {
+  ColumnInfo* info = m_store.Column(col);
+  if (m_applyingColumns || !info || !m_view || m_view->horizontalHeader()->isSectionHidden(col)) return;
+  if (info->width == newSize) return;
+  info->width = newSize;
+  if (m_callbacks) m_callbacks->OnGridColResized(col);
+}
+
+void GridControl::Redraw() {
+  m_model->Sync();
+  if (!m_view) return;
+  m_view->viewport()->update();
+  m_view->horizontalHeader()->viewport()->update();
+}
+
+void GridControl::CellPressed(int row, int col, unsigned keyFlags, unsigned button) {
+  if (m_callbacks) m_callbacks->OnGridClickCell(row, col, keyFlags, button);
+}
+
+void GridControl::CellClicked(int row, int col) {
+  if (m_callbacks && m_store.IsLink(row, col)) m_callbacks->OnGridCellTextLink(&m_owner, row, col);
+}
+
+void GridControl::CellRightReleased(int row, int col, unsigned keyFlags) {
+  if (m_callbacks) m_callbacks->OnGridRightClickCell(row, col, keyFlags);
+}
+
+void GridControl::CellDoubleClicked(int row, int col) {
+  if (m_callbacks) m_callbacks->OnGridDblClickCell(row, col);
+}
+
+void GridControl::HoverCell(int row, int col, unsigned keyFlags, unsigned buttons) {
+  if (m_callbacks) m_callbacks->OnGridMouseMoveCell(row, col, keyFlags, buttons);
+}
+
+bool GridControl::KeyDown(unsigned virtualKey, unsigned repeat, unsigned keyFlags) {
+  return !m_callbacks || m_callbacks->OnGridKeyDown(virtualKey, repeat, keyFlags);
+}
+
+void GridControl::FocusIn() {
+  if (m_callbacks) m_callbacks->OnGridSetFocus(&m_owner);
+}
+
+void GridControl::FocusOut() {
+  if (m_callbacks) m_callbacks->OnGridKillFocus(&m_owner);
+}
+
+void GridControl::SelectionChanged() {
+  // A click moves the focus cell and the selection one after the other: report them once.
+  if (m_selectionNoteQueued || !m_callbacks) return;
+  m_selectionNoteQueued = true;
+  QMetaObject::invokeMethod(m_model.get(), [this] {
+    m_selectionNoteQueued = false;
+    if (!m_callbacks || !m_view) return;
+    int row, col;
+    FocusCell(row, col);
+    int count = 0;
+    // The ranges of a selection model's selection never overlap.
+    for (const QItemSelectionRange& range : m_view->selectionModel()->selection()) {
+      int cols = 0;
+      for (int c = range.left(); c <= range.right(); ++c)
+        if (!m_model->IsFixedColumn(c) && c < m_store.Cols() && !m_store.Column(c)->hidden) ++cols;
+      count += cols * range.height();
+    }
+    m_callbacks->OnGridChangeSel(row, col, count);
+  }, Qt::QueuedConnection);
+}
+
+void GridControl::TopRowMaybeChanged() {
+  if (!m_view) return;
+  const int top = m_view->rowAt(0) + 1;
+  if (top == m_topRow) return;
+  m_topRow = top;
+  if (m_callbacks) m_callbacks->OnGridTopRowChanged(top);
+}
+
+void GridControl::FocusCell(int& row, int& col) const {
+  row = col = 0;
+  if (!m_view) return;
+  const QModelIndex current = m_view->selectionModel()->currentIndex();
+  const int r = m_model->GridRow(current);
+  if (r < 0 || r >= m_store.Rows()) return;
+  row = r;
+  col = current.column();
+}
+
+std::vector<std::pair<int, int>> GridControl::SelectedCells() const {
+  std::vector<std::pair<int, int>> cells;
+  if (!m_view) return cells;
+  for (const QItemSelectionRange& range : m_view->selectionModel()->selection()) {
+    for (int c = range.left(); c <= range.right(); ++c) {
+      if (m_model->IsFixedColumn(c) || c >= m_store.Cols() || m_store.Column(c)->hidden) continue;
+      for (int r = range.top() + 1; r <= range.bottom() + 1 && r < m_store.Rows(); ++r) cells.emplace_back(r, c);
+    }
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  return cells;
+}
+
+}  // namespace vlgrid

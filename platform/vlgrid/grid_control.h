@@ -1,0 +1,75 @@
+// GridControl: the inner working of one CVeloraGrid: its cell store, the model over it, the
+// view, and the translation of view events into IVeloraGrid callbacks.
+//
+// The view exists from construction, as a hidden widget without parent, until the grid takes
+// over a frame control: then the frame becomes the view's host and the view fills it. The view
+// may die with its window before the grid object; the store and model live as long as the grid.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "platform/vlgrid/cell_store.h"
+#include "platform/vlgrid/grid_model.h"
+#include "platform/vlgrid/grid_view.h"
+
+class CVeloraGrid;
+class IVeloraGrid;
+
+namespace vlgrid {
+
+class GridControl {
+ public:
+  explicit GridControl(CVeloraGrid& owner);
+  ~GridControl();
+  GridControl(const GridControl&) = delete;
+  GridControl& operator=(const GridControl&) = delete;
+
+  CellStore& Store() { return m_store; }
+  const CellStore& Store() const { return m_store; }
+  GridModel& Model() { return *m_model; }
+  GridView* View() const { return m_view.data(); }  // null once the window is gone
+
+  void SetInterface(IVeloraGrid* callbacks) { m_callbacks = callbacks; }
+  IVeloraGrid* Interface() const { return m_callbacks; }
+
+  // Puts the view into `frame`, filling it; the frame's own frame line is dropped.
+  void HostIn(QWidget* frame);
+
+  // The width and hidden flag of a column as the store has them, onto the view.
+  void ApplyColumn(int col);
+  void ApplyColumns();
+  // Brings model and view level with the store now and repaints.
+  void Redraw();
+
+  // Events from the view, in grid rows and columns.
+  void CellPressed(int row, int col, unsigned keyFlags, unsigned button);
+  void CellClicked(int row, int col);
+  void CellRightReleased(int row, int col, unsigned keyFlags);
+  void CellDoubleClicked(int row, int col);
+  void HoverCell(int row, int col, unsigned keyFlags, unsigned buttons);
+  bool KeyDown(unsigned virtualKey, unsigned repeat, unsigned keyFlags);
+  void FocusIn();
+  void FocusOut();
+  void SelectionChanged();  // coalesced: one callback per turn of the event loop
+  void TopRowMaybeChanged();
+
+  // The focus cell of the view in grid numbers, 0, 0 when there is none.
+  void FocusCell(int& row, int& col) const;
+  // Selected data cells in visible columns as (row, col), sorted by row, then column, no repeats.
+  std::vector<std::pair<int, int>> SelectedCells() const;
+
+ private:
+  void ColumnResized(int col, int newSize);
+
+  CVeloraGrid& m_owner;
+  IVeloraGrid* m_callbacks = nullptr;
+  CellStore m_store;
+  std::unique_ptr<GridModel> m_model;
+  QPointer<GridView> m_view;
+  bool m_applyingColumns = false;
+  bool m_selectionNoteQueued = false;
+  int m_topRow = 1;
+};
+
+}  // namespace vlgrid

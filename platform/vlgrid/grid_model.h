@@ -1,0 +1,52 @@
+// GridModel: the Qt item model over a CellStore. Model row i is grid row i + 1; row 0 (the
+// titles) is the horizontal header.
+//
+// The model shows a snapshot of the store's shape: row and column counts change only in Sync,
+// with one reset (shape changed or rows removed) or one dataChanged over everything (texts,
+// links, alignments). Callers note their changes; the first note of a batch queues a Sync for
+// the event loop, so a batch costs one signal however many calls it makes. Texts are converted
+// from code page 936 when the view asks for them, that is for the visible cells only.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "platform/vlgrid/cell_store.h"
+
+namespace vlgrid {
+
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(const CellStore& store, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void NoteShapeChange();
+  void NoteContentChange();
+  // Brings the model level with the store now.
+  void Sync();
+
+  // The store's grid row and column of an index of the current snapshot; -1, -1 for an index
+  // outside it.
+  int GridRow(const QModelIndex& index) const;
+  bool IsFixedColumn(int col) const { return col < m_store.FixCols(); }
+
+ private:
+  void QueueSync();
+  QVariant CellRole(int row, int col, int role) const;
+
+  const CellStore& m_store;
+  int m_rows = 0;  // data rows in the snapshot
+  int m_cols = 1;
+  bool m_shapeDirty = false;
+  bool m_contentDirty = false;
+  bool m_syncQueued = false;
+};
+
+// Display text of code page 936 bytes; bytes that do not convert show as U+FFFD.
+QString DisplayText(std::string_view gbk);
+
+}  // namespace vlgrid

@@ -1,0 +1,217 @@
+#include "platform/vlgrid/grid_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <utility>
+
+#include "platform/afx/messages.h"
+#include "platform/vlgrid/grid_control.h"
+
+namespace vlgrid {
+
+unsigned KeyFlags(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  unsigned flags = 0;
+  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  return flags;
+}
+
+unsigned ButtonFlag(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return MK_LBUTTON;
+    case Qt::RightButton: return MK_RBUTTON;
+    case Qt::MiddleButton: return MK_MBUTTON;
+    default: return 0;
+  }
+}
+
+unsigned VirtualKeyOf(int key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+    return static_cast<unsigned>(key);  // the same codes on both sides
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<unsigned>(VK_F1 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+// ---- GridHeader ----
+
+GridHeader::GridHeader(GridControl& control, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_control(control) {
+  // Not "clickable": a clickable header selects the whole column on a press, and a title press
+  // must select nothing. Title clicks are recognised here instead.
+  setSectionsClickable(false);
+  setHighlightSections(false);
+  setSectionsMovable(false);
+  setStretchLastSection(false);
+  setMinimumSectionSize(0);
+  setDefaultAlignment(Qt::AlignCenter);
+  connect(this, &QHeaderView::sectionResized, this, [this] { m_resizedSincePress = true; });
+}
+
+int GridHeader::SectionOffHandle(int pos) const {
+  const int section = logicalIndexAt(pos);
+  if (section < 0) return -1;
+  const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+  const int start = sectionViewportPosition(section);
+  const bool onLeftHandle = pos < start + grip && visualIndex(section) > 0;
+  const bool onRightHandle = pos > start + sectionSize(section) - grip;
+  return onLeftHandle || onRightHandle ? -1 : section;
+}
+
+void GridHeader::mousePressEvent(QMouseEvent* event) {
+  const int pos = event->position().toPoint().x();
+  m_pressed = -1;
+  m_resizedSincePress = false;
+  const int section = logicalIndexAt(pos);
+  if (section >= 0)
+    m_control.CellPressed(0, section, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
+  if (event->button() == Qt::LeftButton) m_pressed = SectionOffHandle(pos);
+  QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* event) {
+  QHeaderView::mouseReleaseEvent(event);
+  const int pos = event->position().toPoint().x();
+  if (event->button() == Qt::LeftButton) {
+    const int pressed = std::exchange(m_pressed, -1);
+    if (pressed >= 0 && !m_resizedSincePress && SectionOffHandle(pos) == pressed) m_control.CellClicked(0, pressed);
+  } else if (event->button() == Qt::RightButton) {
+    const int section = logicalIndexAt(pos);
+    if (section >= 0) m_control.CellRightReleased(0, section, KeyFlags(event->modifiers(), event->buttons()));
+  }
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int section = SectionOffHandle(event->position().toPoint().x());
+  QHeaderView::mouseDoubleClickEvent(event);
+  if (section >= 0) m_control.CellDoubleClicked(0, section);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent* event) {
+  // Our hand cursor would stop the base from showing its resize cursor on a handle.
+  if (cursor().shape() == Qt::PointingHandCursor) unsetCursor();
+  QHeaderView::mouseMoveEvent(event);
+  const int section = SectionOffHandle(event->position().toPoint().x());
+  if (event->buttons() == Qt::NoButton && section >= 0 && m_control.Store().IsLink(0, section))
+    setCursor(Qt::PointingHandCursor);
+}
+
+// ---- GridView ----
+
+GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), m_control(control) {
+  setHorizontalHeader(new GridHeader(control, this));
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
+  setTabKeyNavigation(false);  // Tab leaves the grid, as it leaves any control of a dialog
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  viewport()->setMouseTracking(true);
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    const int row = m_control.Model().GridRow(index);
+    if (row > 0) m_control.CellClicked(row, index.column());
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_control.TopRowMaybeChanged(); });
+}
+
+void GridView::CellAt(const QPoint& pos, int& row, int& col) const {
+  const QModelIndex index = indexAt(pos);
+  row = m_control.Model().GridRow(index);
+  col = row < 0 ? -1 : index.column();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  int row, col;
+  CellAt(event->position().toPoint(), row, col);
+  if (row >= 0)
+    m_control.CellPressed(row, col, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
+  QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+  int row, col;
+  CellAt(event->position().toPoint(), row, col);
+  QTableView::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton && row >= 0)
+    m_control.CellRightReleased(row, col, KeyFlags(event->modifiers(), event->buttons()));
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  int row, col;
+  CellAt(event->position().toPoint(), row, col);
+  QTableView::mouseDoubleClickEvent(event);
+  if (row >= 0) m_control.CellDoubleClicked(row, col);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  int row, col;
+  CellAt(event->position().toPoint(), row, col);
+  if (row != m_hoverRow || col != m_hoverCol) {
+    m_hoverRow = row;
+    m_hoverCol = col;
+    if (m_control.Store().IsLink(row, col)) viewport()->setCursor(Qt::PointingHandCursor);
+    else viewport()->unsetCursor();
+    m_control.HoverCell(row, col, KeyFlags(event->modifiers(), event->buttons()), KeyFlags({}, event->buttons()));
+  }
+  QTableView::mouseMoveEvent(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  const unsigned key = VirtualKeyOf(event->key());
+  if (key && !m_control.KeyDown(key, static_cast<unsigned>(std::max(event->count(), 1)),
+                                KeyFlags(event->modifiers()))) {
+    event->ignore();  // refused: the key goes on to the parent as if the grid had none
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  m_control.FocusIn();
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  m_control.FocusOut();
+}
+
+void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QTableView::selectionChanged(selected, deselected);
+  m_control.SelectionChanged();
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  m_control.SelectionChanged();
+}
+
+}  // namespace vlgrid

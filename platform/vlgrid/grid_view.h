@@ -1,0 +1,61 @@
+// GridView and GridHeader: the widgets of a grid. The header shows row 0 (the titles); a press
+// and release on the same title, off its resize handles, is a title click. The view reports
+// mouse, key, focus, scroll and selection events to its GridControl, which makes the callbacks.
+#pragma once
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace vlgrid {
+
+class GridControl;
+
+class GridHeader : public QHeaderView {
+ public:
+  GridHeader(GridControl& control, QWidget* parent);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  // The section under a header position; -1 on a resize handle or past the last section.
+  int SectionOffHandle(int pos) const;
+
+  GridControl& m_control;
+  int m_pressed = -1;
+  bool m_resizedSincePress = false;
+};
+
+class GridView : public QTableView {
+ public:
+  GridView(GridControl& control, QWidget* parent);
+
+  // Grid row and column under a viewport position; -1, -1 off the cells.
+  void CellAt(const QPoint& pos, int& row, int& col) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  GridControl& m_control;
+  int m_hoverRow = -1;
+  int m_hoverCol = -1;
+};
+
+// MK_ flags of Qt modifiers and buttons, and the virtual key of a Qt key (0 when it has none).
+unsigned KeyFlags(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
+unsigned ButtonFlag(Qt::MouseButton button);
+unsigned VirtualKeyOf(int qtKey);
+
+}  // namespace vlgrid
