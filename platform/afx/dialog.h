@@ -23,8 +23,9 @@ class CDialog : public CWnd {
   ~CDialog() override;
 
   virtual INT_PTR DoModal();
-  // Modeless: builds the window with pParentWnd as owner and runs OnInitDialog; the window is
-  // shown when the template has the visible style. FALSE when the template cannot be loaded.
+  // Modeless: builds the window with pParentWnd as owner and runs OnInitDialog; the window stays
+  // hidden until ShowWindow (templates carry no visible style). FALSE when the template cannot
+  // be loaded or a window exists already.
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
   // Ends a modal loop with nResult (DoModal returns it); hides a modeless dialog.
@@ -33,6 +34,8 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   void GotoDlgCtrl(CWnd* pWndCtrl);
+  // Dialog units of this dialog's template font to pixels.
+  void MapDialogRect(LPRECT lpRect) const;
   DWORD GetDefID() const;  // MAKELONG(id, DC_HASDEFID)
   void SetDefID(UINT nID);
 
@@ -55,13 +58,18 @@ class CDialog : public CWnd {
  private:
   BOOL BuildFromTemplate(UINT nIDTemplate, CWnd* pParentWnd);
   void RunInitDialog();
+  void FocusFirstTabStop();
   BOOL HandleDialogKey(const MSG& msg);
+  LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 
   int m_nModalResult = -1;
-  bool m_bInModalLoop = false;
+  bool m_bEnded = false;
+  bool m_bFocusFirst = false;
   struct ModalLoop;
   ModalLoop* m_pModalLoop = nullptr;  // the running loop of DoModal, owned by DoModal's frame
   UINT m_nDefID = IDOK;
+  int m_nBaseUnitX = 0;
+  int m_nBaseUnitY = 0;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -18,6 +18,9 @@
 #include "platform/afx/messages.h"
 
 class CFont;
+namespace afx::detail {
+struct WndAccess;
+}
 
 class CWnd {
  public:
@@ -131,6 +134,9 @@ class CWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   afx_msg void OnDestroy();
+
+ private:
+  friend struct afx::detail::WndAccess;
 
  public:
   // The root of every message map chain.
