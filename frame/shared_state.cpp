@@ -7,15 +7,10 @@
 #include "platform/afx/gdi_object.h"
 #include "platform/afx/module.h"
 #include "utilities/ff.h"
-#if __has_include("controls/sort_tree.h")  // TEMPORARY-BUILD-GUARD
 #include "controls/sort_tree.h"
-#define KV_HAVE_TREE
-#endif
 
 CTNVariant FF::m_var;
-#ifdef KV_HAVE_TREE
 std::unordered_map<CGoodsSortTreeCtrl_TN*, int> CGoodsSortTreeCtrl_TN::m_mapMatch;
-#endif
 
 namespace {
 
