@@ -53,7 +53,9 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
   if (!path) Raise(E_FAIL, "The connection string names no data source: \"" + connectionString.Utf8() + "\".");
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  // Read-write, never create. A connection is used by one thread at a time (the module's user-
+  // interface thread), so it goes without the engine's lock around every call.
+  const int rc = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseDatabase> db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);

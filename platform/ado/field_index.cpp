@@ -1,5 +1,7 @@
 #include "platform/ado/field_index.h"
 
+#include <cstring>
+
 namespace ado::detail {
 namespace {
 
@@ -11,13 +13,6 @@ inline std::uint32_t Hash(std::string_view s) {  // FNV-1a over the folded bytes
   return h;
 }
 
-inline bool EqualFolded(std::string_view name, const std::string& folded) {
-  if (name.size() != folded.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (Fold(name[i]) != folded[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 void FieldIndex::Build(const std::vector<std::string>& names) {
@@ -25,6 +20,7 @@ void FieldIndex::Build(const std::vector<std::string>& names) {
   while (size < names.size() * 2) size *= 2;
   m_slots.assign(size, Slot{});
   m_mask = static_cast<std::uint32_t>(size - 1);
+  m_names = names;
   m_folded.clear();
   m_folded.reserve(names.size());
   for (const std::string& name : names) {
@@ -43,22 +39,53 @@ void FieldIndex::Build(const std::vector<std::string>& names) {
       }
     if (!duplicate) m_slots[i] = Slot{h, static_cast<int>(column)};
   }
+  m_next.assign(names.size() + 1, -1);
+  m_last = -1;
 }
 
 void FieldIndex::Clear() {
   m_slots.clear();
+  m_names.clear();
   m_folded.clear();
+  m_next.clear();
   m_mask = 0;
+  m_last = -1;
 }
 
-int FieldIndex::Find(std::string_view name) const {
+bool FieldIndex::Matches(std::string_view name, int column) const {
+  const std::string& exact = m_names[static_cast<size_t>(column)];
+  if (name.size() != exact.size()) return false;
+  if (std::memcmp(name.data(), exact.data(), name.size()) == 0) return true;  // the usual spelling
+  const std::string& folded = m_folded[static_cast<size_t>(column)];
+  for (size_t i = 0; i < name.size(); ++i)
+    if (Fold(name[i]) != folded[i]) return false;
+  return true;
+}
+
+int FieldIndex::Lookup(std::string_view name) const {
   if (m_slots.empty()) return -1;
   const std::uint32_t h = Hash(name);
   for (std::uint32_t i = h & m_mask;; i = (i + 1) & m_mask) {
     const Slot& slot = m_slots[i];
     if (slot.column < 0) return -1;
-    if (slot.hash == h && EqualFolded(name, m_folded[static_cast<size_t>(slot.column)])) return slot.column;
+    if (slot.hash == h && Matches(name, slot.column)) return slot.column;
   }
+}
+
+int FieldIndex::Find(std::string_view name) const {
+  if (m_next.empty()) return -1;
+  int& next = m_next[static_cast<size_t>(m_last + 1)];
+  // Guesses are results of earlier lookups: the first column of their name, as the table gives.
+  if (next >= 0 && Matches(name, next)) {
+    m_last = next;
+    return next;
+  }
+  const int column = Lookup(name);
+  if (column >= 0) {
+    next = column;
+    m_last = column;
+  }
+  return column;
 }
 
 }  // namespace ado::detail

@@ -1,5 +1,7 @@
 // Field name -> column ordinal, without regard to ASCII letter case as field names are looked up
-// on the original. Open addressing over a power-of-two table: one hash and usually one compare.
+// on the original. Callers read the fields of each row in the same order, so the index first
+// tries the column that followed the previous lookup last time (one compare); otherwise open
+// addressing over a power-of-two table: one hash and usually one compare.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,16 @@ class FieldIndex {
     std::uint32_t hash = 0;
     int column = -1;  // -1: empty slot
   };
+  int Lookup(std::string_view name) const;
+  bool Matches(std::string_view name, int column) const;
+
   std::vector<Slot> m_slots;
-  std::vector<std::string> m_folded;  // lower-case names by column
+  std::vector<std::string> m_names;   // as the query names them
+  std::vector<std::string> m_folded;  // the same in lower case
   std::uint32_t m_mask = 0;
+  // The column found after each column last time (index: column + 1; 0 stands for "none yet").
+  mutable std::vector<int> m_next;
+  mutable int m_last = -1;
 };
 
 }  // namespace ado::detail

@@ -91,7 +91,7 @@ bool DecimalFromStoredDouble(double value, int scale, DECIMAL& out) {
     if (std::fabs(x) < 0x1p50) {
       const double r = std::nearbyint(x);
       if (std::fabs(x - r) <= 0.25)
-        return com::MakeDecimal(static_cast<com::Magnitude>(std::fabs(r)), scale, std::signbit(value), out);
+        return com::MakeDecimal(static_cast<std::uint64_t>(std::fabs(r)), scale, std::signbit(value), out);
     }
   }
   return com::DecimalFromDouble(value, scale, out);

@@ -19,9 +19,22 @@ using ado::detail::RaiseEngine;
 
 namespace {
 
-bool OnlySeparators(std::string_view rest) {
-  for (char c : rest)
-    if (c != ';' && !std::isspace(static_cast<unsigned char>(c))) return false;
+// True when what follows the statement is only blanks, semicolons and comments.
+bool NothingFollows(std::string_view rest) {
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == ';' || std::isspace(static_cast<unsigned char>(rest[i]))) {
+      ++i;
+    } else if (rest.substr(i, 2) == "--") {
+      const size_t end = rest.find('\n', i);
+      i = end == std::string_view::npos ? rest.size() : end + 1;
+    } else if (rest.substr(i, 2) == "/*") {
+      const size_t end = rest.find("*/", i + 2);
+      i = end == std::string_view::npos ? rest.size() : end + 2;
+    } else {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -133,7 +146,7 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
   std::string_view rest;
   ado::detail::Statement statement = ado::detail::Prepare(db, sql, &rest);
   if (!statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
-  if (!OnlySeparators(rest) && ado::detail::Prepare(db, rest))  // what follows may be only a comment
+  if (!NothingFollows(rest))
     Raise(DB_E_ERRORSINCOMMAND, "The command text holds more than one statement: " + sql);
 
   const int count = sqlite3_column_count(statement.get());

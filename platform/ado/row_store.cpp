@@ -26,26 +26,31 @@ void Grow(T*& buffer, std::size_t& capacity, std::size_t needed) {
 }  // namespace
 
 ValueView ColumnValue(sqlite3_stmt* statement, int column) {
+  // One call into the statement per column; the connection runs without locks (see connection.cpp),
+  // so the value may be read directly.
+  sqlite3_value* value = sqlite3_column_value(statement, column);
   ValueView v;
-  switch (sqlite3_column_type(statement, column)) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
       v.type = CellType::Integer;
-      v.integer = sqlite3_column_int64(statement, column);
+      v.integer = sqlite3_value_int64(value);
       break;
     case SQLITE_FLOAT:
       v.type = CellType::Real;
-      v.real = sqlite3_column_double(statement, column);
+      v.real = sqlite3_value_double(value);
       break;
     case SQLITE_TEXT: {
       v.type = CellType::Text;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      v.bytes = std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const int length = sqlite3_value_bytes(value);
+      if (text && length > 0) v.bytes = std::string_view(text, static_cast<size_t>(length));
       break;
     }
     case SQLITE_BLOB: {
       v.type = CellType::Blob;
-      const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
-      v.bytes = std::string_view(blob ? blob : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+      const int length = sqlite3_value_bytes(value);
+      if (blob && length > 0) v.bytes = std::string_view(blob, static_cast<size_t>(length));
       break;
     }
     default:

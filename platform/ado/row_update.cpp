@@ -38,12 +38,14 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, int index, const ValueView& valu
     case CellType::Real:
       rc = sqlite3_bind_double(statement, index, value.real);
       break;
-    case CellType::Text:
-      rc = sqlite3_bind_text64(statement, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
+    case CellType::Text:  // an empty text has no bytes, but a null pointer would bind NULL
+      rc = sqlite3_bind_text64(statement, index, value.bytes.empty() ? "" : value.bytes.data(), value.bytes.size(),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
       break;
     case CellType::Blob:
-      rc = sqlite3_bind_blob64(statement, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT);
+      rc = value.bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                               : sqlite3_bind_blob64(statement, index, value.bytes.data(), value.bytes.size(),
+                                                     SQLITE_TRANSIENT);
       break;
   }
   if (rc != SQLITE_OK) RaiseEngine(db, rc);
