@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/afx/message_box.h"
-#include "platform/afx/qt_text.h"
+#include "host/host_database.h"
 #include "frame/shared_state.h"
 #include "host/book/book_generator.h"
 #include "utilities/ff.h"
@@ -19,26 +18,8 @@ std::string XdgFolder(const char* variable, const char* fallback) {
   return std::string(home && *home ? home : ".") + "/" + fallback;
 }
 
-// The host's own database calls: a failure is shown and ends the host, like the module does.
-template <class Block>
-decltype(auto) HostDatabaseCall(Block&& block) {
-  try {
-    return block();
-  } catch (const _com_error& e) {
-    CString message;
-    message.Format("%s\r\n\r\n%s", e.ErrorMessage(), e.Description().Utf8().c_str());
-    AfxMessageBox(message, MB_ICONSTOP);
-    std::exit(1);
-  }
-}
-
 long Count(const char* sql) {
-  return HostDatabaseCall([&] {
-    KVSet()->Open(sql, KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
-    const long n = KVSet()->GetCollect("n");
-    KVSet()->Close();
-    return n;
-  });
+  return DatabaseCall([&] { return QueryNumber(sql, 0); });
 }
 
 }  // namespace
@@ -54,14 +35,14 @@ bool EnsureDemoBook(const std::string& path, std::string* error) {
 }
 
 bool OpenBook(const std::string& path, BookFacts& facts) {
-  HostDatabaseCall([&] {
+  DatabaseCall([&] {
     KVCtn().CreateInstance("ADODB.Connection");
     KVCtn()->Open(path.c_str(), "", "", -1);
   });
   if (!FF::DbTestAndGetVer(KVCtn(), facts.dataVersion)) return false;
   KVSet().CreateInstance("ADODB.Recordset");
-  facts.categories = Count("SELECT COUNT(*) AS n FROM [Sort]");
-  facts.goods = Count("SELECT COUNT(*) AS n FROM Goods");
+  facts.categories = Count("SELECT COUNT(*) FROM [Sort]");
+  facts.goods = Count("SELECT COUNT(*) FROM Goods");
   return true;
 }
 

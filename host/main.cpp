@@ -5,7 +5,11 @@
 #include <string>
 
 #include "frame/shared_state.h"
+#include <QGuiApplication>
+
 #include "host/account_book.h"
+#include "host/account_dialog.h"
+#include "host/headless_tour.h"
 #include "platform/afx/app.h"
 #include "utilities/ff.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 struct Options {
   std::string bookPath = host::DefaultBookPath();
+  std::string screenshots = "kvhost-screenshots";
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -20,6 +25,7 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--book" && i + 1 < argc) options.bookPath = argv[++i];
+    if (arg == "--screenshots" && i + 1 < argc) options.screenshots = argv[++i];
   }
   return options;
 }
@@ -30,12 +36,17 @@ void ChoosePlatform() {
   if (!display && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+bool Offscreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   ChoosePlatform();
-  CWinApp app(argc, argv, GBK("Kornval 进销存"));
+  CWinApp app(argc, argv, GBK("Kornval 进销存"), ":/kvhost");
 
   std::string error;
   if (!host::EnsureDemoBook(options.bookPath, &error)) {
@@ -55,6 +66,14 @@ int main(int argc, char** argv) {
   std::printf("categories:    %ld\n", facts.categories);
   std::printf("goods:         %ld\n", facts.goods);
   std::printf("new identifier: %s\n", FF::MakeDbID().GetString());
+
+  int result = 0;
+  if (Offscreen()) {
+    result = host::RunHeadlessTour(options.bookPath, facts, options.screenshots);
+  } else {
+    CAccountBookDlg dialog(options.bookPath, facts);
+    dialog.DoModal();
+  }
   KVDestroy();
-  return 0;
+  return result;
 }

@@ -1,0 +1,46 @@
+-- Account book schema. Texts are UTF-8; the data layer converts them to code page 936.
+-- The decimal columns keep the declared type DECIMAL(18,2): the data layer takes the scale of
+-- a decimal value from it.
+
+-- Settings of the book; "DataName" names the application, "DataVer" holds the data version.
+-- Keys are not unique: a reader takes the first row of a key.
+CREATE TABLE System (
+  sKey_Sys   TEXT,
+  sValue_Sys TEXT
+);
+
+-- Rights of the operators, one row per operator and right; duplicates are allowed.
+CREATE TABLE Purview (
+  nOpID_Pur INTEGER,
+  nType_Pur INTEGER
+);
+
+-- Goods categories. The grade code places a category: the root has the empty code and each
+-- level below adds two characters to the code of its parent.
+CREATE TABLE [Sort] (
+  nID_Sort    INTEGER PRIMARY KEY,
+  sName_Sort  TEXT,
+  sGrade_Sort TEXT
+);
+
+CREATE TABLE Goods (
+  nID_Gd          INTEGER PRIMARY KEY,
+  nSortID_Gd      INTEGER,
+  sCode_Gd        TEXT,
+  sName_Gd        TEXT,
+  sSpec_Gd        TEXT,
+  sUnit_Gd        TEXT,
+  deInPrice_Gd    DECIMAL(18,2),
+  deOutPrice_Gd   DECIMAL(18,2),
+  deLowerStock_Gd DECIMAL(18,2),
+  deUpperStock_Gd DECIMAL(18,2)
+);
+
+-- The category tree finds the root by its empty code and walks the rest in code order.
+CREATE INDEX Sort_Grade ON [Sort] (sGrade_Sort);
+-- The goods of a branch join on the category; the goods list orders by code, name or
+-- specification.
+CREATE INDEX Goods_SortID ON Goods (nSortID_Gd);
+CREATE INDEX Goods_Code ON Goods (sCode_Gd);
+CREATE INDEX Goods_Name ON Goods (sName_Gd);
+CREATE INDEX Goods_Spec ON Goods (sSpec_Gd);
