@@ -112,6 +112,8 @@ class PushButtonWidget : public WindowWidget<QPushButton> {
 class CheckBoxWidget : public WindowWidget<QCheckBox> {
  public:
   CheckBoxWidget(DWORD style, QWidget* parent);
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }  // the whole rectangle
 };
 
 // Drop-down list combo box: CBN_SELCHANGE to the parent when the user picks an item.

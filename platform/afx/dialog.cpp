@@ -78,7 +78,6 @@ INT_PTR CDialog::DoModal() {
   RunInitDialog();
   if (m_hWnd && !m_bEnded) {
     window->show();
-    window->raise();
     window->activateWindow();
     if (m_bFocusFirst && !QApplication::focusWidget()) FocusFirstTabStop();
     ModalLoop modal;
@@ -170,9 +169,9 @@ BOOL CDialog::HandleDialogKey(const MSG& msg) {
     return TRUE;
   }
   if (msg.wParam != VK_RETURN) return FALSE;
-  // A focused push button is pressed itself; otherwise the default button, when enabled.
-  QWidget* focus = QApplication::focusWidget();
-  if (auto* button = qobject_cast<QPushButton*>(focus);
+  // A push button that has the key (the focus) is pressed itself; otherwise the default
+  // button, when enabled.
+  if (auto* button = qobject_cast<QPushButton*>(ToWidget(msg.hwnd));
       button && button->window() == ToWidget(m_hWnd) && afx::detail::IsFrameworkWindow(button)) {
     if (button->isEnabled()) command(afx::ControlId(button));
     return TRUE;
