@@ -1,0 +1,148 @@
+#include "controls/sort_tree.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "controls/sort_record_count.h"
+#include "controls/sort_tree_build.h"
+
+namespace {
+
+int g_liveRecords = 0;
+
+ItemSortData* NewRecord(long nSortID, const CString& strGrade) {
+  ++g_liveRecords;
+  return new ItemSortData{nSortID, strGrade};
+}
+
+void FreeRecord(ItemSortData* record) {
+  if (!record) return;
+  --g_liveRecords;
+  delete record;
+}
+
+ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
+  return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
+}
+
+}  // namespace
+
+int sorttree::LiveRecordCount() { return g_liveRecords; }
+
+BEGIN_MESSAGE_MAP(CGoodsSortTreeCtrl_TN, CTreeCtrl)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CGoodsSortTreeCtrl_TN::CGoodsSortTreeCtrl_TN() { m_mapMatch[this] = 0; }
+
+CGoodsSortTreeCtrl_TN::~CGoodsSortTreeCtrl_TN() {
+  RemoveFromMatch();
+  // Records of items that outlive this class's part (a window still open, or items of a control
+  // that never had one): the base destroys the window without calling OnDestroy of this class.
+  for (HTREEITEM item = GetRootItem(); item; item = GetNextSiblingItem(item)) DeleteSortTreeData(item);
+}
+
+void CGoodsSortTreeCtrl_TN::CreateSortTree(bool bExpand) {
+  BuildSortTree(*this, bExpand,
+                [this](HTREEITEM item, long nSortID, const CString& strGrade) { CreateItemSortData(item, nSortID, strGrade); });
+}
+
+long CGoodsSortTreeCtrl_TN::GetItemSortID(HTREEITEM hItem) const {
+  const ItemSortData* record = RecordOf(*this, hItem);
+  return record ? record->nSortID : 0;
+}
+
+CString CGoodsSortTreeCtrl_TN::GetItemSortGrade(HTREEITEM hItem) const {
+  const ItemSortData* record = RecordOf(*this, hItem);
+  return record ? record->strGrade : CString();
+}
+
+bool CGoodsSortTreeCtrl_TN::IsNullItem(HTREEITEM hItem) const { return RecordOf(*this, hItem) == nullptr; }
+
+void CGoodsSortTreeCtrl_TN::CreateItemSortData(HTREEITEM hItem, long nSortID, const CString& strGrade) {
+  ItemSortData* record = NewRecord(nSortID, strGrade);
+  if (!SetItemData(hItem, reinterpret_cast<DWORD_PTR>(record))) FreeRecord(record);  // no such item
+}
+
+HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(HTREEITEM hStart, long nSortID) const {
+  if (!hStart) return nullptr;
+  // Pre-order over the links: down to the first child, else on to the next sibling of the item
+  // or of its nearest ancestor below the start item.
+  HTREEITEM item = hStart;
+  for (;;) {
+    const ItemSortData* record = RecordOf(*this, item);
+    if (record && record->nSortID == nSortID) return item;
+    if (HTREEITEM child = GetChildItem(item)) {
+      item = child;
+      continue;
+    }
+    for (;;) {
+      if (item == hStart) return nullptr;
+      if (HTREEITEM next = GetNextSiblingItem(item)) {
+        item = next;
+        break;
+      }
+      item = GetParentItem(item);
+      if (!item) return nullptr;
+    }
+  }
+}
+
+HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(long nSortID) const {
+  const HTREEITEM root = GetRootItem();
+  return root ? FindItemBySortID(root, nSortID) : nullptr;
+}
+
+HTREEITEM CGoodsSortTreeCtrl_TN::AddSortItem(HTREEITEM hParent, CString strName, long nSortID, CString strGrade) {
+  const HTREEITEM item = InsertItem(strName, hParent ? hParent : TVI_ROOT, TVI_LAST);
+  if (item) CreateItemSortData(item, nSortID, strGrade);
+  return item;
+}
+
+BOOL CGoodsSortTreeCtrl_TN::DeleteItem(HTREEITEM hItem) {
+  DeleteSortTreeData(hItem);
+  return CTreeCtrl::DeleteItem(hItem);
+}
+
+void CGoodsSortTreeCtrl_TN::OnDestroy() {
+  // The first top-level item's branch, and the further top-level items too: nothing leaks.
+  for (HTREEITEM item = GetRootItem(); item; item = GetNextSiblingItem(item)) DeleteSortTreeData(item);
+  CTreeCtrl::OnDestroy();
+}
+
+void CGoodsSortTreeCtrl_TN::DeleteSortTreeData(HTREEITEM hItem) {
+  if (!hItem) return;
+  // The item, then each child's branch in tree order; a stack instead of recursion.
+  std::vector<HTREEITEM> pending{hItem};
+  while (!pending.empty()) {
+    const HTREEITEM item = pending.back();
+    pending.pop_back();
+    if (ItemSortData* record = RecordOf(*this, item)) {
+      SetItemData(item, 0);
+      FreeRecord(record);
+    }
+    const std::size_t firstChildAt = pending.size();
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) pending.push_back(child);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChildAt), pending.end());
+  }
+}
+
+void CGoodsSortTreeCtrl_TN::RemoveFromMatch() { m_mapMatch.erase(this); }
+
+void CGoodsSortTreeCtrl_TN::Match_AddSortItem(long nParentSortID, CString strName, long nSortID, CString strGrade) {
+  for (const auto& [tree, unused] : m_mapMatch) {
+    if (HTREEITEM parent = tree->FindItemBySortID(nParentSortID)) tree->AddSortItem(parent, strName, nSortID, strGrade);
+  }
+}
+
+void CGoodsSortTreeCtrl_TN::Match_SetItemText(long nSortID, const CString& strText) {
+  for (const auto& [tree, unused] : m_mapMatch) {
+    if (HTREEITEM item = tree->FindItemBySortID(nSortID)) tree->SetItemText(item, strText);
+  }
+}
+
+void CGoodsSortTreeCtrl_TN::Match_DeleteSortItem(long nSortID) {
+  for (const auto& [tree, unused] : m_mapMatch) {
+    if (HTREEITEM item = tree->FindItemBySortID(nSortID)) tree->DeleteItem(item);
+  }
+}

@@ -1,0 +1,352 @@
+#include "platform/afx/tree_ctrl.h"
+
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTreeView>
+
+#include "platform/afx/tree_model.h"
+#include "platform/afx/tree_store.h"
+#include "platform/afx/wnd_qt.h"
+
+namespace afx {
+
+// The link between a CTreeCtrl and its tree view window while the window is attached: the item
+// model on the view, the view's selection and expansion passed back to the control, and the
+// kind of input (mouse or keys) that caused a selection change.
+class TreeControlView final : public QObject {
+ public:
+  TreeControlView(CTreeCtrl& owner, QTreeView* view)
+      : m_owner(owner), m_view(view), m_model(new TreeModel(*owner.m_store, this)) {
+    view->setModel(m_model);
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);  // rows of a large level are not measured one by one
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    RestoreExpanded();
+    if (owner.m_selected != TreeStore::kNone) ShowSelection(owner.m_selected);
+
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SelectionChangedInView(); });
+    connect(view, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), true); });
+    connect(view, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), false); });
+  }
+
+  ~TreeControlView() override {
+    if (!m_view) return;
+    m_view->removeEventFilter(this);
+    m_view->viewport()->removeEventFilter(this);
+    m_view->setModel(nullptr);
+  }
+
+  QModelIndex IndexOf(TreeStore::Id node) const { return m_model->IndexOf(node); }
+
+  void SetExpanded(TreeStore::Id node, bool expand) {
+    if (m_view) m_view->setExpanded(m_model->IndexOf(node), expand);
+  }
+
+  // Shows the control's selection in the view without reporting it back.
+  void ShowSelection(TreeStore::Id node) {
+    if (!m_view) return;
+    const bool wasApplying = std::exchange(m_applying, true);
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (node == TreeStore::kNone) {
+      selection->clearSelection();
+    } else {
+      const QModelIndex index = m_model->IndexOf(node);
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      m_view->scrollTo(index);
+    }
+    m_applying = wasApplying;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        m_inputAction = TVC_BYMOUSE;
+        break;
+      case QEvent::KeyPress:
+        m_inputAction = TVC_BYKEYBOARD;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void SelectionChangedInView() {
+    if (m_applying) return;
+    const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
+    const TreeStore::Id node = selected.isEmpty() ? TreeStore::kNone : m_model->NodeOf(selected.first());
+    if (node == TreeStore::kNone) {
+      // The user cleared the selection (a control-click): a tree view keeps its selection.
+      ShowSelection(m_owner.m_selected);
+      return;
+    }
+    if (node != m_owner.m_selected) m_owner.ChangeSelection(node, m_inputAction);
+  }
+
+  // Items flagged expanded before the window existed show expanded.
+  void RestoreExpanded() {
+    const TreeStore& store = *m_owner.m_store;
+    std::vector<TreeStore::Id> pending;
+    for (TreeStore::Id c = store.FirstChild(TreeStore::kTop); c != TreeStore::kNone; c = store.Next(c)) pending.push_back(c);
+    while (!pending.empty()) {
+      const TreeStore::Id n = pending.back();
+      pending.pop_back();
+      if (store.Expanded(n)) m_view->setExpanded(m_model->IndexOf(n), true);
+      for (TreeStore::Id c = store.FirstChild(n); c != TreeStore::kNone; c = store.Next(c)) pending.push_back(c);
+    }
+  }
+
+  CTreeCtrl& m_owner;
+  QPointer<QTreeView> m_view;
+  TreeModel* m_model;
+  bool m_applying = false;
+  UINT m_inputAction = TVC_BYMOUSE;
+};
+
+}  // namespace afx
+
+using afx::TreeStore;
+
+CTreeCtrl::CTreeCtrl() : m_store(std::make_unique<TreeStore>()), m_selected(TreeStore::kNone) {}
+
+CTreeCtrl::~CTreeCtrl() {
+  // Destroyed here, the window's WM_DESTROY still reaches this class's handling.
+  if (m_hWnd) DestroyWindow();
+  m_view.reset();
+}
+
+BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create("SysTreeView32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+void CTreeCtrl::PreSubclassWindow() {
+  m_view.reset();
+  if (auto* view = qobject_cast<QTreeView*>(afx::ToWidget(m_hWnd))) m_view = std::make_unique<afx::TreeControlView>(*this, view);
+  CWnd::PreSubclassWindow();
+}
+
+LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    m_selected = TreeStore::kNone;
+    m_store->Clear();
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CTreeCtrl::PostNcDestroy() {
+  DetachView();
+  // Also when a WM_DESTROY handler did not pass the message on: the items go with the window.
+  m_selected = TreeStore::kNone;
+  m_store->Clear();
+  CWnd::PostNcDestroy();
+}
+
+void CTreeCtrl::DetachView() { m_view.reset(); }
+
+HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
+  if (!lpInsertStruct) return nullptr;
+  const TVITEM& item = lpInsertStruct->item;
+  const HTREEITEM hParent = lpInsertStruct->hParent;
+  const TreeStore::Id parent = hParent == nullptr ? TreeStore::kTop : m_store->Resolve(hParent);
+  if (parent == TreeStore::kNone) return nullptr;
+  HTREEITEM after = lpInsertStruct->hInsertAfter;
+  if (after == nullptr || after == TVI_SORT) after = TVI_LAST;
+
+  const CString text = (item.mask & TVIF_TEXT) ? CString(item.pszText) : CString();
+  const int image = (item.mask & TVIF_IMAGE) ? item.iImage : 0;
+  const int selectedImage = (item.mask & TVIF_SELECTEDIMAGE) ? item.iSelectedImage : 0;
+  const DWORD_PTR data = (item.mask & TVIF_PARAM) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+  const TreeStore::Id node = m_store->Insert(parent, after, text, image, selectedImage, data);
+  if (node == TreeStore::kNone) return nullptr;
+  if ((item.mask & TVIF_STATE) && (item.stateMask & item.state & TVIS_EXPANDED)) Expand(m_store->Handle(node), TVE_EXPAND);
+  return m_store->Handle(node);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  TVINSERTSTRUCT insert;
+  insert.hParent = hParent;
+  insert.hInsertAfter = hInsertAfter;
+  insert.item.mask = nMask;
+  insert.item.pszText = const_cast<LPSTR>(lpszItem);
+  insert.item.iImage = nImage;
+  insert.item.iSelectedImage = nSelectedImage;
+  insert.item.state = nState;
+  insert.item.stateMask = nStateMask;
+  insert.item.lParam = lParam;
+  return InsertItem(&insert);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+  return InsertItem(TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0, hParent, hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
+                    hInsertAfter);
+}
+
+void CTreeCtrl::RemoveItems(std::uint32_t node) {
+  if (m_selected != TreeStore::kNone && m_store->IsInBranch(m_selected, node)) {
+    ChangeSelection(TreeStore::kNone, TVC_UNKNOWN);
+    // The parent's handler may have deleted the item already.
+    if (node != TreeStore::kTop && !m_store->IsLive(node)) return;
+  }
+  m_store->Remove(node);
+}
+
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone) return FALSE;
+  RemoveItems(node);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+  RemoveItems(TreeStore::kTop);
+  return TRUE;
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  return node == TreeStore::kNone || node == TreeStore::kTop ? 0 : m_store->Data(node);
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+  m_store->SetData(node, dwData);
+  return TRUE;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  return node == TreeStore::kNone || node == TreeStore::kTop ? CString() : m_store->Text(node);
+}
+
+BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem) {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+  m_store->SetText(node, CString(lpszItem));
+  return TRUE;
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+  nImage = m_store->Image(node);
+  nSelectedImage = m_store->SelectedImage(node);
+  return TRUE;
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+  m_store->SetImages(node, nImage, nSelectedImage);
+  return TRUE;
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return 0;
+  UINT state = 0;
+  if (node == m_selected) state |= TVIS_SELECTED;
+  if (m_store->Expanded(node)) state |= TVIS_EXPANDED;
+  return state & nStateMask;
+}
+
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
+  TreeStore::Id node = TreeStore::kNone;
+  if (nCode == TVGN_ROOT) {
+    node = m_store->FirstChild(TreeStore::kTop);
+  } else if (nCode == TVGN_CARET) {
+    node = m_selected;
+  } else {
+    const TreeStore::Id from = hItem == nullptr && nCode == TVGN_CHILD ? TreeStore::kTop : m_store->Resolve(hItem);
+    if (from == TreeStore::kNone) return nullptr;
+    switch (nCode) {
+      case TVGN_CHILD: node = m_store->FirstChild(from); break;
+      case TVGN_NEXT: node = from == TreeStore::kTop ? TreeStore::kNone : m_store->Next(from); break;
+      case TVGN_PREVIOUS: node = from == TreeStore::kTop ? TreeStore::kNone : m_store->Previous(from); break;
+      case TVGN_PARENT: node = from == TreeStore::kTop ? TreeStore::kNone : m_store->Parent(from); break;
+      default: return nullptr;
+    }
+  }
+  return node == TreeStore::kNone || node == TreeStore::kTop ? nullptr : m_store->Handle(node);
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
+  const TreeStore::Id node = hItem == nullptr ? TreeStore::kTop : m_store->Resolve(hItem);
+  return node != TreeStore::kNone && m_store->FirstChild(node) != TreeStore::kNone;
+}
+
+UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(m_store->Count()); }
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
+  TreeStore::Id node = TreeStore::kNone;
+  if (hItem != nullptr) {
+    node = m_store->Resolve(hItem);
+    if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+    for (TreeStore::Id a = m_store->Parent(node); a != TreeStore::kTop; a = m_store->Parent(a)) {
+      if (!m_store->Expanded(a)) Expand(m_store->Handle(a), TVE_EXPAND);
+    }
+  }
+  if (node != m_selected) ChangeSelection(node, TVC_UNKNOWN);
+  return TRUE;
+}
+
+void CTreeCtrl::ChangeSelection(std::uint32_t node, UINT action) {
+  const TreeStore::Id old = m_selected;
+  m_selected = node;
+  if (m_view) m_view->ShowSelection(node);
+  if (!m_hWnd) return;
+
+  NMTREEVIEW notify;
+  notify.hdr.code = TVN_SELCHANGED;
+  notify.action = action;
+  auto describe = [this](TreeStore::Id n, TVITEM& item, UINT state) {
+    item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    if (n == TreeStore::kNone || !m_store->IsLive(n)) return;
+    item.hItem = m_store->Handle(n);
+    item.lParam = static_cast<LPARAM>(m_store->Data(n));
+    item.state = state | (m_store->Expanded(n) ? TVIS_EXPANDED : 0);
+    item.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
+  };
+  describe(old, notify.itemOld, 0);
+  describe(node, notify.itemNew, TVIS_SELECTED);
+  NotifyParent(&notify.hdr);
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  const TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
+  bool expand;
+  switch (nCode) {
+    case TVE_EXPAND: expand = true; break;
+    case TVE_COLLAPSE: expand = false; break;
+    case TVE_TOGGLE: expand = !m_store->Expanded(node); break;
+    default: return FALSE;
+  }
+  m_store->SetExpanded(node, expand);
+  if (m_view) m_view->SetExpanded(node, expand);
+  return TRUE;
+}

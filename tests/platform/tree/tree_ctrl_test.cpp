@@ -1,0 +1,258 @@
+// CTreeCtrl on a real tree view window: navigation, deletion, selection notifications, the item
+// model seen by the view, and the items' life with and without a window.
+#include "platform/afx/tree_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/wnd_qt.h"
+
+namespace {
+
+constexpr UINT kTreeId = 100;
+
+// A parent window that records the selection notifications of its tree control.
+class NotifiedParent : public CWnd {
+ public:
+  struct Change {
+    HTREEITEM oldItem;
+    HTREEITEM newItem;
+    LPARAM newData;
+    UINT action;
+  };
+  std::vector<Change> changes;
+
+ protected:
+  afx_msg void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* notify = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+    changes.push_back({notify->itemOld.hItem, notify->itemNew.hItem, notify->itemNew.lParam, notify->action});
+    *pResult = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(NotifiedParent, CWnd)
+  ON_NOTIFY(TVN_SELCHANGED, kTreeId, OnSelchangedTree)
+END_MESSAGE_MAP()
+
+class TreeCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr, 0));
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                            RECT{0, 0, 300, 400}, &parent, kTreeId));
+  }
+  QTreeView* View() const { return qobject_cast<QTreeView*>(afx::ToWidget(tree.m_hWnd)); }
+  QModelIndex IndexOf(HTREEITEM item) const {
+    // The view's index of an item, found by the path of rows from the top.
+    std::vector<int> rows;
+    for (HTREEITEM i = item; i; i = tree.GetParentItem(i)) {
+      int row = 0;
+      for (HTREEITEM s = tree.GetPrevSiblingItem(i); s; s = tree.GetPrevSiblingItem(s)) ++row;
+      rows.insert(rows.begin(), row);
+    }
+    QModelIndex index;
+    for (int row : rows) index = View()->model()->index(row, 0, index);
+    return index;
+  }
+
+  NotifiedParent parent;
+  CTreeCtrl tree;
+};
+
+// The items as indented lines of text.
+std::string Render(const CTreeCtrl& tree, HTREEITEM first, int depth = 0) {
+  std::string out;
+  for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree.GetItemText(item).str() + "\n";
+    out += Render(tree, tree.GetChildItem(item), depth + 1);
+  }
+  return out;
+}
+
+TEST_F(TreeCtrlTest, NavigatesInsertsAndDeletesBranches) {
+  const HTREEITEM a = tree.InsertItem("a");
+  const HTREEITEM c = tree.InsertItem("c", 1, 2);
+  const HTREEITEM b = tree.InsertItem("b", TVI_ROOT, a);
+  const HTREEITEM a2 = tree.InsertItem("a2", a);
+  const HTREEITEM a1 = tree.InsertItem("a1", a, TVI_FIRST);
+  const HTREEITEM a11 = tree.InsertItem("a11", a1);
+  TVINSERTSTRUCT insert;
+  insert.hParent = c;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = const_cast<char*>("c1");
+  insert.item.lParam = 77;
+  const HTREEITEM c1 = tree.InsertItem(&insert);
+  EXPECT_EQ(Render(tree, tree.GetRootItem()), "a\n  a1\n    a11\n  a2\nb\nc\n  c1\n");
+  EXPECT_EQ(tree.GetCount(), 7u);
+
+  EXPECT_EQ(tree.GetRootItem(), a);
+  EXPECT_EQ(tree.GetChildItem(TVI_ROOT), a);
+  EXPECT_EQ(tree.GetChildItem(a), a1);
+  EXPECT_EQ(tree.GetNextSiblingItem(a1), a2);
+  EXPECT_EQ(tree.GetNextSiblingItem(a2), nullptr);
+  EXPECT_EQ(tree.GetPrevSiblingItem(b), a);
+  EXPECT_EQ(tree.GetParentItem(a11), a1);
+  EXPECT_EQ(tree.GetParentItem(a), nullptr);
+  EXPECT_TRUE(tree.ItemHasChildren(a1));
+  EXPECT_FALSE(tree.ItemHasChildren(b));
+  EXPECT_EQ(tree.GetItemData(c1), DWORD_PTR{77});
+  int image = -1, selected = -1;
+  EXPECT_TRUE(tree.GetItemImage(c, image, selected));
+  EXPECT_EQ(image, 1);
+  EXPECT_EQ(selected, 2);
+  EXPECT_TRUE(tree.GetItemImage(a, image, selected));
+  EXPECT_EQ(image, 0);
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(tree.SetItemText(b, "B"));
+  EXPECT_EQ(View()->model()->data(IndexOf(b)).toString(), QString("B"));
+  EXPECT_EQ(tree.InsertItem("x", a, c), nullptr);  // c is no child of a
+
+  EXPECT_TRUE(tree.DeleteItem(a));
+  EXPECT_EQ(Render(tree, tree.GetRootItem()), "B\nc\n  c1\n");
+  EXPECT_EQ(tree.GetCount(), 3u);
+  EXPECT_EQ(View()->model()->rowCount(), 2);
+  // Handles of the deleted branch are refused, also once their slots hold new items.
+  for (int i = 0; i < 4; ++i) tree.InsertItem("new", c);
+  for (HTREEITEM gone : {a, a1, a11, a2}) {
+    EXPECT_FALSE(tree.DeleteItem(gone));
+    EXPECT_EQ(tree.GetItemText(gone), "");
+    EXPECT_EQ(tree.GetItemData(gone), DWORD_PTR{0});
+    EXPECT_FALSE(tree.SetItemData(gone, 1));
+    EXPECT_EQ(tree.GetNextSiblingItem(gone), nullptr);
+    EXPECT_EQ(tree.GetChildItem(gone), nullptr);
+    EXPECT_EQ(tree.InsertItem("x", gone), nullptr);
+  }
+  EXPECT_EQ(tree.GetCount(), 7u);
+  EXPECT_TRUE(tree.DeleteAllItems());
+  EXPECT_EQ(tree.GetCount(), 0u);
+  EXPECT_EQ(tree.GetRootItem(), nullptr);
+  EXPECT_EQ(View()->model()->rowCount(), 0);
+}
+
+TEST_F(TreeCtrlTest, SelectionChangesReachTheParentOnceEach) {
+  const HTREEITEM a = tree.InsertItem("a");
+  const HTREEITEM a1 = tree.InsertItem("a1", a);
+  const HTREEITEM b = tree.InsertItem("b");
+  tree.SetItemData(b, 42);
+  EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+
+  // SelectItem: one notification, the ancestors of the item expanded.
+  EXPECT_TRUE(tree.SelectItem(a1));
+  ASSERT_EQ(parent.changes.size(), 1u);
+  EXPECT_EQ(parent.changes[0].oldItem, nullptr);
+  EXPECT_EQ(parent.changes[0].newItem, a1);
+  EXPECT_EQ(parent.changes[0].action, TVC_UNKNOWN);
+  EXPECT_EQ(tree.GetSelectedItem(), a1);
+  EXPECT_EQ(tree.GetItemState(a1, TVIS_SELECTED), TVIS_SELECTED);
+  EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), TVIS_EXPANDED);
+  EXPECT_TRUE(View()->isExpanded(IndexOf(a)));
+  EXPECT_TRUE(View()->selectionModel()->isSelected(IndexOf(a1)));
+  EXPECT_TRUE(tree.SelectItem(a1));  // no change, no notification
+  EXPECT_EQ(parent.changes.size(), 1u);
+
+  // The user's click.
+  QWidget* viewport = View()->viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, View()->visualRect(IndexOf(b)).center());
+  ASSERT_EQ(parent.changes.size(), 2u);
+  EXPECT_EQ(parent.changes[1].oldItem, a1);
+  EXPECT_EQ(parent.changes[1].newItem, b);
+  EXPECT_EQ(parent.changes[1].newData, 42);
+  EXPECT_EQ(parent.changes[1].action, TVC_BYMOUSE);
+  EXPECT_EQ(tree.GetSelectedItem(), b);
+  // A control-click would clear the selection in Qt; the tree keeps it.
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, View()->visualRect(IndexOf(b)).center());
+  EXPECT_EQ(tree.GetSelectedItem(), b);
+  EXPECT_TRUE(View()->selectionModel()->isSelected(IndexOf(b)));
+  EXPECT_EQ(parent.changes.size(), 2u);
+
+  // The user's key.
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Up);
+  ASSERT_EQ(parent.changes.size(), 3u);
+  EXPECT_EQ(parent.changes[2].newItem, a1);
+  EXPECT_EQ(parent.changes[2].action, TVC_BYKEYBOARD);
+
+  // Deleting the branch with the selected item leaves nothing selected.
+  EXPECT_TRUE(tree.DeleteItem(a));
+  ASSERT_EQ(parent.changes.size(), 4u);
+  EXPECT_EQ(parent.changes[3].oldItem, a1);
+  EXPECT_EQ(parent.changes[3].newItem, nullptr);
+  EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+  EXPECT_TRUE(View()->selectionModel()->selectedIndexes().isEmpty());
+  EXPECT_TRUE(tree.SelectItem(b));
+  EXPECT_TRUE(tree.SelectItem(nullptr));
+  EXPECT_EQ(parent.changes.size(), 6u);
+  EXPECT_EQ(parent.changes[5].newItem, nullptr);
+  EXPECT_FALSE(tree.SelectItem(a1));  // stale
+}
+
+TEST_F(TreeCtrlTest, ExpandFollowsTheViewBothWays) {
+  const HTREEITEM a = tree.InsertItem("a");
+  tree.InsertItem("a1", a);
+  EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), 0u);
+  EXPECT_TRUE(tree.Expand(a, TVE_EXPAND));
+  EXPECT_TRUE(View()->isExpanded(IndexOf(a)));
+  EXPECT_TRUE(tree.Expand(a, TVE_TOGGLE));
+  EXPECT_FALSE(View()->isExpanded(IndexOf(a)));
+  View()->expand(IndexOf(a));  // the user opens it
+  EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), TVIS_EXPANDED);
+  EXPECT_FALSE(tree.Expand(a, 0x77));
+}
+
+// Items made before the window exist in the store and show once it is created; the items go
+// with the window.
+TEST(TreeCtrlWindow, ItemsBeforeTheWindowShowAndGoWithIt) {
+  NotifiedParent parent;
+  ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 200}, nullptr, 0));
+  CTreeCtrl tree;
+  const HTREEITEM a = tree.InsertItem("a");
+  tree.InsertItem("a1", a);
+  tree.Expand(a, TVE_EXPAND);
+  tree.SelectItem(a);
+  EXPECT_EQ(tree.GetCount(), 2u);
+  EXPECT_TRUE(parent.changes.empty());  // no window, no notification
+
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, kTreeId));
+  auto* view = qobject_cast<QTreeView*>(afx::ToWidget(tree.m_hWnd));
+  ASSERT_NE(view, nullptr);
+  const QModelIndex top = view->model()->index(0, 0);
+  EXPECT_EQ(view->model()->rowCount(top), 1);
+  EXPECT_TRUE(view->isExpanded(top));
+  EXPECT_TRUE(view->selectionModel()->isSelected(top));
+
+  EXPECT_TRUE(tree.DestroyWindow());
+  EXPECT_EQ(tree.m_hWnd, nullptr);
+  EXPECT_EQ(tree.GetCount(), 0u);
+  EXPECT_EQ(tree.GetItemText(a), "");
+  EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+}
+
+// Qt's model tester watches the view's model while the control is edited through its API.
+TEST_F(TreeCtrlTest, ModelContractHoldsUnderControlOperations) {
+  QAbstractItemModelTester tester(View()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 30; ++i) {
+    HTREEITEM parentItem = items.empty() || i % 4 == 0 ? TVI_ROOT : items[static_cast<std::size_t>(i) * 7 % items.size()];
+    items.push_back(tree.InsertItem(std::to_string(i).c_str(), parentItem, i % 3 == 0 ? TVI_FIRST : TVI_LAST));
+    if (i % 5 == 0) tree.Expand(items.back(), TVE_EXPAND);
+  }
+  tree.SelectItem(items[17]);
+  View()->expandAll();
+  View()->grab();
+  for (std::size_t i = 0; i < items.size(); i += 3) tree.DeleteItem(items[i]);
+  for (std::size_t i = 1; i < items.size(); i += 4) tree.SetItemText(items[i], "renamed");
+  View()->grab();
+  tree.DeleteAllItems();
+  tree.InsertItem("again");
+  EXPECT_EQ(View()->model()->rowCount(), 1);
+}
+
+}  // namespace
