@@ -38,9 +38,7 @@ std::string_view CellStore::Text(int row, int col) const {
   return TextArena::Read(m_cells[CellIndex(row, col)]);
 }
 
-bool CellStore::SetText(int row, int col, std::string_view text) {
-  if (!IsCell(row, col)) return false;
-  const char*& cell = m_cells[CellIndex(row, col)];
+bool CellStore::ReplaceText(const char*& cell, std::string_view text) {
   if (TextArena::Read(cell) == text) return false;
   DropText(cell);
   cell = m_arena.Store(text);

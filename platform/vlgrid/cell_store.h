@@ -49,8 +49,18 @@ class CellStore {
   bool IsCell(int row, int col) const { return row >= 0 && row < Rows() && col >= 0 && col < m_cols; }
   // Valid until the next change of the store.
   std::string_view Text(int row, int col) const;
-  // True when the text differs from what the cell held.
-  bool SetText(int row, int col, std::string_view text);
+  // True when the text differs from what the cell held. Inline: a fill makes millions of calls.
+  bool SetText(int row, int col, std::string_view text) {
+    if (!IsCell(row, col)) return false;
+    const char*& cell = m_cells[CellIndex(row, col)];
+    if (!cell) {  // an empty cell: nothing to compare or to drop
+      if (text.empty()) return false;
+      cell = m_arena.Store(text);
+      m_liveBytes += TextArena::Footprint(text);
+      return true;
+    }
+    return ReplaceText(cell, text);
+  }
   bool IsLink(int row, int col) const;
   bool SetLink(int row, int col, bool link);
 
@@ -77,6 +87,7 @@ class CellStore {
   static std::uint64_t LinkKey(std::uint32_t slot, int col) {
     return (std::uint64_t{slot} << 32) | static_cast<std::uint32_t>(col);
   }
+  bool ReplaceText(const char*& cell, std::string_view text);
   void DropText(const char* stored);
   void ReleaseSlot(std::uint32_t slot);
   void AddRows(size_t count);

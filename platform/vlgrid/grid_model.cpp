@@ -100,11 +100,6 @@ void GridModel::NoteShapeChange() {
   QueueSync();
 }
 
-void GridModel::NoteContentChange() {
-  m_contentDirty = true;
-  QueueSync();
-}
-
 void GridModel::QueueSync() {
   if (m_syncQueued) return;
   m_syncQueued = true;

@@ -25,7 +25,10 @@ class GridModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void NoteShapeChange();
-  void NoteContentChange();
+  void NoteContentChange() {
+    m_contentDirty = true;
+    if (!m_syncQueued) QueueSync();
+  }
   // Brings the model level with the store now.
   void Sync();
 
