@@ -4,21 +4,22 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QtEndian>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/afx/cursor_p.h"
 #include "platform/afx/window_p.h"
 
 namespace {
 
-std::uint16_t U16(const QByteArray& b, qsizetype at) {
-  return qFromLittleEndian<std::uint16_t>(reinterpret_cast<const uchar*>(b.constData()) + at);
+// Little-endian fields of the file; callers check the bounds first.
+std::uint16_t U16(const std::vector<uchar>& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
-std::uint32_t U32(const QByteArray& b, qsizetype at) {
-  return qFromLittleEndian<std::uint32_t>(reinterpret_cast<const uchar*>(b.constData()) + at);
+std::uint32_t U32(const std::vector<uchar>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(U16(b, at)) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
 }
 
 Qt::CursorShape StandardShape(std::uintptr_t id) {
@@ -56,13 +57,15 @@ HCURSOR g_current = nullptr;
 
 namespace afx {
 
-bool CursorFromFile(const QByteArray& bytes, QCursor* cursor) {
+bool CursorFromFile(const QByteArray& file, QCursor* cursor) {
+  const std::vector<uchar> bytes(file.begin(), file.end());
+  const auto size = static_cast<qsizetype>(bytes.size());
   constexpr qsizetype kDir = 6, kEntry = 16, kInfo = 40;
-  if (bytes.size() < kDir + kEntry || U16(bytes, 0) != 0 || U16(bytes, 2) != 2 || U16(bytes, 4) < 1) return false;
+  if (size < kDir + kEntry || U16(bytes, 0) != 0 || U16(bytes, 2) != 2 || U16(bytes, 4) < 1) return false;
   const int hotX = U16(bytes, kDir + 4);
   const int hotY = U16(bytes, kDir + 6);
   const qsizetype offset = U32(bytes, kDir + 12);
-  if (offset < 0 || offset + kInfo > bytes.size()) return false;
+  if (offset < 0 || offset + kInfo > size) return false;
   const int width = static_cast<int>(U32(bytes, offset + 4));
   const int height = static_cast<int>(U32(bytes, offset + 8)) / 2;  // XOR mask over AND mask
   const int bits = U16(bytes, offset + 14);
@@ -71,7 +74,7 @@ bool CursorFromFile(const QByteArray& bytes, QCursor* cursor) {
     return false;
   if (bits != 1) {
     QPixmap picture;
-    if (!picture.loadFromData(bytes, "ICO")) return false;
+    if (!picture.loadFromData(file, "ICO")) return false;
     *cursor = QCursor(picture, hotX, hotY);
     return true;
   }
@@ -81,11 +84,10 @@ bool CursorFromFile(const QByteArray& bytes, QCursor* cursor) {
   const qsizetype stride = ((width + 31) / 32) * 4;
   const qsizetype xorAt = palette + 4 * colours;
   const qsizetype andAt = xorAt + stride * height;
-  if (colours > 2 || andAt + stride * height > bytes.size()) return false;
+  if (colours > 2 || andAt + stride * height > size) return false;
   const auto bright = [&](int index) {
     const qsizetype at = palette + 4 * index;  // blue, green, red, reserved
-    return static_cast<uchar>(bytes[at]) + static_cast<uchar>(bytes[at + 1]) + static_cast<uchar>(bytes[at + 2]) >
-           3 * 127;
+    return bytes[at] + bytes[at + 1] + bytes[at + 2] > 3 * 127;
   };
   // Qt's cursor bitmap: 1 is black (or inverted where the mask is 0); the mask: 1 is opaque.
   QImage image(width, height, QImage::Format_Mono);
@@ -97,8 +99,8 @@ bool CursorFromFile(const QByteArray& bytes, QCursor* cursor) {
     const qsizetype row = (height - 1 - y) * stride;  // the file's rows are bottom-up
     for (int x = 0; x < width; ++x) {
       const uchar bit = static_cast<uchar>(0x80 >> (x % 8));
-      const bool xorBit = static_cast<uchar>(bytes[xorAt + row + x / 8]) & bit;
-      const bool andBit = static_cast<uchar>(bytes[andAt + row + x / 8]) & bit;
+      const bool xorBit = bytes[xorAt + row + x / 8] & bit;
+      const bool andBit = bytes[andAt + row + x / 8] & bit;
       const bool black = andBit ? xorBit : !bright(xorBit ? 1 : 0);
       image.setPixel(x, y, black ? 1 : 0);
       mask.setPixel(x, y, andBit ? 0 : 1);
