@@ -1,0 +1,109 @@
+// A grid tied to a frame control of a dialog template in data exchange: it takes the frame's
+// place and rectangle, moves and hides like the child window it is, and outlives its window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/afx/data_exchange.h"
+#include "platform/afx/dialog.h"
+#include "platform/afx/wnd_qt.h"
+#include "platform/vlgrid/grid.h"
+#include "platform/vlgrid/grid_control.h"
+#include "tests/support/gui_test.h"
+
+namespace {
+
+// Template 10001 with its two frames, set up as the goods selection dialog does its list.
+class FramesDlg : public CDialog, public IVeloraGrid {
+ public:
+  FramesDlg() : CDialog(10001) {}
+
+  CVeloraGrid m_gridSelected;
+  CVeloraGrid m_gridGoods;
+  std::vector<int> linkColumns;
+
+  void OnGridCellTextLink(CVeloraGrid* grid, int row, int col) override {
+    if (grid == &m_gridGoods && row == 0) linkColumns.push_back(col);
+  }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 10007, m_gridSelected);
+    DDX_Control(pDX, 10005, m_gridGoods);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_gridGoods.CreateData();
+    m_gridGoods.SetInterface(this);
+    m_gridGoods.SetRows(3);
+    m_gridGoods.SetCols(8);
+    m_gridGoods.SetColWidth(1, 70);
+    m_gridGoods.SetCellValue(0, 1, CString::FromUtf8("编号"));
+    m_gridGoods.SetCellTextLink(0, 1, true);
+    m_gridGoods.SetCellValue(2, 1, "A0002");
+    return TRUE;
+  }
+};
+
+// A window's rectangle in the dialog's client coordinates.
+CRect RectInDialog(CWnd& dialog, CWnd& window) {
+  CRect rect;
+  window.GetWindowRect(&rect);
+  dialog.ScreenToClient(&rect);
+  return rect;
+}
+
+CRect ViewRectInDialog(CWnd& dialog, CVeloraGrid& grid) {
+  QTableView* view = grid.Control().View();
+  const QPoint topLeft = view->mapTo(afx::ToWidget(dialog.m_hWnd), QPoint(0, 0));
+  return CRect(topLeft.x(), topLeft.y(), topLeft.x() + view->width(), topLeft.y() + view->height());
+}
+
+TEST(GridBindingTest, GridTakesTheFramesPlaceAndMovesAndHidesAsAChildWindow) {
+  kvtest::UseTestResources(":/grid_test");
+  FramesDlg dlg;
+  const INT_PTR result = kvtest::RunModal(dlg, [&] {
+    QApplication::processEvents();
+    CRect frame(123, 26, 123 + 261, 26 + 119);
+    dlg.MapDialogRect(&frame);
+    EXPECT_EQ(RectInDialog(dlg, dlg.m_gridGoods), frame);
+    EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), frame);
+    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->isVisible());
+    EXPECT_EQ(dlg.GetDlgItem(10005), &dlg.m_gridGoods);
+    CRect lower(123, 166, 123 + 261, 166 + 88);
+    dlg.MapDialogRect(&lower);
+    EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridSelected), lower);
+
+    // The set-up of OnInitDialog shows, and the title link works in the dialog.
+    QHeaderView* header = dlg.m_gridGoods.Control().View()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(1), 70);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 35, header->height() / 2));
+    EXPECT_EQ(dlg.linkColumns, std::vector<int>{1});
+
+    // Moved and hidden through the window, the view follows.
+    dlg.m_gridGoods.MoveWindow(10, 20, 300, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), CRect(10, 20, 310, 170));
+    dlg.m_gridGoods.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(dlg.m_gridGoods.Control().View()->isVisible());
+    dlg.m_gridGoods.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->isVisible());
+    dlg.m_gridGoods.SetFocus();
+    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->hasFocus());
+  });
+  EXPECT_EQ(result, kvtest::kStillOpen);
+  // The window is gone; the grid's data is not.
+  EXPECT_EQ(dlg.m_gridGoods.Control().View(), nullptr);
+  EXPECT_EQ(dlg.m_gridGoods.GetCellValue(2, 1), "A0002");
+  EXPECT_LE(dlg.m_gridGoods.GetFocusRow(), 0);
+  CList<CPoint, CPoint> cells;
+  dlg.m_gridGoods.GetCellSelect(cells);
+  EXPECT_TRUE(cells.IsEmpty());
+}
+
+}  // namespace
