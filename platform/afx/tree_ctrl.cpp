@@ -16,9 +16,7 @@ namespace afx {
 // kind of input (mouse or keys) that caused a selection change.
 class TreeControlView final : public QObject {
  public:
-  TreeControlView(CTreeCtrl& owner, QTreeView* view)
-      : m_owner(owner), m_view(view), m_model(new TreeModel(*owner.m_store, this)) {
-    view->setModel(m_model);
+  TreeControlView(CTreeCtrl& owner, QTreeView* view) : m_owner(owner), m_view(view) {
     view->setHeaderHidden(true);
     view->setUniformRowHeights(true);  // rows of a large level are not measured one by one
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -26,33 +24,39 @@ class TreeControlView final : public QObject {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
-    RestoreExpanded();
-    if (owner.m_selected != TreeStore::kNone) ShowSelection(owner.m_selected);
-
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { SelectionChangedInView(); });
-    connect(view, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), true); });
-    connect(view, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), false); });
+    if (view->isVisible()) AttachModel();
   }
 
   ~TreeControlView() override {
     if (!m_view) return;
     m_view->removeEventFilter(this);
     m_view->viewport()->removeEventFilter(this);
-    m_view->setModel(nullptr);
+    if (m_model) m_view->setModel(nullptr);
   }
 
-  QModelIndex IndexOf(TreeStore::Id node) const { return m_model->IndexOf(node); }
+  // The view gets the item model when it is first shown: a tree
+  // filled before its window shows, as a dialog fills it in OnInitDialog, costs no view updates.
+  void AttachModel() {
+    if (m_model || !m_view) return;
+    m_model = new TreeModel(*m_owner.m_store, this);
+    m_view->setModel(m_model);
+    RestoreExpanded();
+    if (m_owner.m_selected != TreeStore::kNone) ShowSelection(m_owner.m_selected);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SelectionChangedInView(); });
+    connect(m_view, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), true); });
+    connect(m_view, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), false); });
+  }
 
   void SetExpanded(TreeStore::Id node, bool expand) {
-    if (m_view) m_view->setExpanded(m_model->IndexOf(node), expand);
+    if (m_view && m_model) m_view->setExpanded(m_model->IndexOf(node), expand);
   }
 
   // Shows the control's selection in the view without reporting it back.
   void ShowSelection(TreeStore::Id node) {
-    if (!m_view) return;
+    if (!m_view || !m_model) return;
     const bool wasApplying = std::exchange(m_applying, true);
     QItemSelectionModel* selection = m_view->selectionModel();
     if (node == TreeStore::kNone) {
@@ -66,8 +70,11 @@ class TreeControlView final : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::Show:
+        if (watched == m_view) AttachModel();
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         m_inputAction = TVC_BYMOUSE;
@@ -109,7 +116,7 @@ class TreeControlView final : public QObject {
 
   CTreeCtrl& m_owner;
   QPointer<QTreeView> m_view;
-  TreeModel* m_model;
+  TreeModel* m_model = nullptr;  // owned as a child; null until the view is first shown
   bool m_applying = false;
   UINT m_inputAction = TVC_BYMOUSE;
 };

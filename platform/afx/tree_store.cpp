@@ -72,7 +72,7 @@ TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, const CString& text,
   }
 
   if (m_observer) m_observer->WillInsert(parent, row);
-  const Id id = Allocate();  // may move m_nodes: no Node& across it
+  const Id id = Allocate();
   Node& node = m_nodes[id];
   node.text = text;
   node.image = image;

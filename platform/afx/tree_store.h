@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/afx/commctrl.h"
@@ -112,7 +113,7 @@ class TreeStore {
   const std::vector<Id>& Kids(Id parent) const;
   void Renumber(Node& parent, std::size_t from) const;
 
-  mutable std::vector<Node> m_nodes;
+  mutable std::deque<Node> m_nodes;  // a deque: growing never moves the nodes
   std::vector<Id> m_free;
   int m_count = 0;
   TreeStoreObserver* m_observer = nullptr;

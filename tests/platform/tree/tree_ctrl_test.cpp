@@ -207,8 +207,8 @@ TEST_F(TreeCtrlTest, ExpandFollowsTheViewBothWays) {
   EXPECT_FALSE(tree.Expand(a, 0x77));
 }
 
-// Items made before the window exist in the store and show once it is created; the items go
-// with the window.
+// Items made before the window exist in the store and show once the window is shown; the
+// items go with the window.
 TEST(TreeCtrlWindow, ItemsBeforeTheWindowShowAndGoWithIt) {
   NotifiedParent parent;
   ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 200}, nullptr, 0));
@@ -221,6 +221,7 @@ TEST(TreeCtrlWindow, ItemsBeforeTheWindowShowAndGoWithIt) {
   EXPECT_TRUE(parent.changes.empty());  // no window, no notification
 
   ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 200}, &parent, kTreeId));
+  parent.ShowWindow(SW_SHOW);
   auto* view = qobject_cast<QTreeView*>(afx::ToWidget(tree.m_hWnd));
   ASSERT_NE(view, nullptr);
   const QModelIndex top = view->model()->index(0, 0);
