@@ -2,6 +2,7 @@
 // Only what the module uses is here. Every failure raises _com_error with a result code and,
 // where the engine gives one, a description (see the codes below); destructors never throw.
 // Both classes are created by program identifier, "ADODB.Connection" and "ADODB.Recordset".
+// A connection and its recordsets are used by one thread at a time.
 #pragma once
 
 #include <memory>

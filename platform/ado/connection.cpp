@@ -35,7 +35,7 @@ struct _Connection::Impl {
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
 
   sqlite3* Open() const {
-    if (!db) Raise(AdoError(adErrObjectClosed), "Operation is not allowed when the connection is closed.");
+    if (!db) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
     return db.get();
   }
 };
@@ -48,28 +48,30 @@ sqlite3* _Connection::Handle() const { return m_impl->db.get(); }
 
 HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*userId*/, const _bstr_t& /*password*/,
                           long /*options*/) {
-  if (m_impl->db) Raise(AdoError(adErrObjectOpen), "Operation is not allowed when the connection is open.");
-  const std::optional<std::string> path = ado::detail::DataSourcePath(connectionString.Utf8());
-  if (!path) Raise(E_FAIL, "The connection string names no data source: \"" + connectionString.Utf8() + "\".");
+  return ado::detail::Guarded([&]() {
+    if (m_impl->db) Raise(AdoError(adErrObjectOpen), "The connection is open already; close it first.");
+    const std::optional<std::string> path = ado::detail::DataSourcePath(connectionString.Utf8());
+    if (!path) Raise(E_FAIL, "The connection string names no data source: \"" + connectionString.Utf8() + "\".");
 
-  sqlite3* raw = nullptr;
-  // Read-write, never create. A connection is used by one thread at a time (the module's user-
-  // interface thread), so it goes without the engine's lock around every call.
-  const int rc = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  std::unique_ptr<sqlite3, CloseDatabase> db(raw);
-  if (rc != SQLITE_OK) {
-    const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    Raise(rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, message + ": \"" + *path + "\"");
-  }
-  sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);
-  // Opening reads nothing; reading the schema tells a database from any other file.
-  try {
-    Run(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1");
-  } catch (const _com_error& e) {
-    Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
-  }
-  m_impl->db = std::move(db);
-  return S_OK;
+    sqlite3* raw = nullptr;
+    // Read-write, never create. A connection is used by one thread at a time (the module's user-
+    // interface thread), so it goes without the engine's lock around every call.
+    const int rc = sqlite3_open_v2(path->c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<sqlite3, CloseDatabase> db(raw);
+    if (rc != SQLITE_OK) {
+      const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+      Raise(rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, message + ": \"" + *path + "\"");
+    }
+    sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);
+    // Opening reads nothing; reading the schema tells a database from any other file.
+    try {
+      Run(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1");
+    } catch (const _com_error& e) {
+      Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
+    }
+    m_impl->db = std::move(db);
+    return S_OK;
+  });
 }
 
 HRESULT _Connection::Close() {

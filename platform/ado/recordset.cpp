@@ -61,14 +61,13 @@ struct _Recordset::Impl {
   }
 
   void RequireOpen() const {
-    if (!open) Raise(AdoError(adErrObjectClosed), "Operation is not allowed when the recordset is closed.");
+    if (!open) Raise(AdoError(adErrObjectClosed), "The recordset is closed.");
   }
   bool AtEnd() const { return current >= rows.RowCount(); }
   void RequireRow() const {
     if (AtEnd())
       Raise(AdoError(adErrNoCurrentRecord),
-            "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
-            "current record.");
+            "There is no current row: the recordset stands at its end (EOF).");
   }
   void RequireWritable() const {
     if (lock == adLockReadOnly)
@@ -81,8 +80,7 @@ struct _Recordset::Impl {
         const int column = fields.Find(index.TextValue().Utf8());
         if (column < 0)
           Raise(AdoError(adErrItemNotFound),
-                "Item cannot be found in the collection corresponding to the requested name or ordinal: \"" +
-                    index.TextValue().Utf8() + "\".");
+                "The recordset has no field named \"" + index.TextValue().Utf8() + "\".");
         return column;
       }
       case VT_I2:
@@ -90,8 +88,8 @@ struct _Recordset::Impl {
       case VT_I8:
         if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(columns.size()))
           return static_cast<int>(index.IntValue());
-        Raise(AdoError(adErrItemNotFound), "Item cannot be found in the collection corresponding to the requested "
-                                           "name or ordinal: " + std::to_string(index.IntValue()) + ".");
+        Raise(AdoError(adErrItemNotFound),
+              "The recordset has no field with the ordinal " + std::to_string(index.IntValue()) + ".");
       default:
         Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
     }
@@ -132,49 +130,51 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& activeC
 
 HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection, CursorTypeEnum /*cursorType*/,
                          LockTypeEnum lockType, long options) {
-  Impl& r = *m_impl;
-  if (r.open) Raise(AdoError(adErrObjectOpen), "Operation is not allowed when the recordset is open.");
-  sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;
-  if (!db)
-    Raise(AdoError(adErrInvalidConnection),
-          "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
-  if (source.vt != VT_BSTR) Raise(AdoError(adErrInvalidArgument), "The source of a recordset is its SQL text.");
-  if (options != adCmdUnspecified && (options & (adCmdTable | adCmdStoredProc | adCmdFile | adCmdTableDirect)))
-    Raise(AdoError(adErrInvalidArgument), "Only command text is supported as the source of a recordset.");
+  return ado::detail::Guarded([&]() {
+    Impl& r = *m_impl;
+    if (r.open) Raise(AdoError(adErrObjectOpen), "The recordset is open already; close it first.");
+    sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;
+    if (!db)
+      Raise(AdoError(adErrInvalidConnection),
+            "The recordset has no open connection to run on.");
+    if (source.vt != VT_BSTR) Raise(AdoError(adErrInvalidArgument), "The source of a recordset is its SQL text.");
+    if (options != adCmdUnspecified && (options & (adCmdTable | adCmdStoredProc | adCmdFile | adCmdTableDirect)))
+      Raise(AdoError(adErrInvalidArgument), "Only command text is supported as the source of a recordset.");
 
-  const std::string& sql = source.TextValue().Utf8();
-  std::string_view rest;
-  ado::detail::Statement statement = ado::detail::Prepare(db, sql, &rest);
-  if (!statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
-  if (!NothingFollows(rest))
-    Raise(DB_E_ERRORSINCOMMAND, "The command text holds more than one statement: " + sql);
+    const std::string& sql = source.TextValue().Utf8();
+    std::string_view rest;
+    ado::detail::Statement statement = ado::detail::Prepare(db, sql, &rest);
+    if (!statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
+    if (!NothingFollows(rest))
+      Raise(DB_E_ERRORSINCOMMAND, "The command text holds more than one statement: " + sql);
 
-  const int count = sqlite3_column_count(statement.get());
-  try {
-    r.columns = ado::detail::DescribeColumns(statement.get());
-    std::vector<std::string> names;
-    names.reserve(r.columns.size());
-    for (const auto& c : r.columns) names.push_back(c.name);
-    r.fields.Build(names);
-    r.rows.Reset(count);
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-      if (count) r.rows.AppendRow(statement.get());
-    if (rc != SQLITE_DONE) RaiseEngine(db, rc);
-  } catch (...) {
-    r.Drop();
-    throw;
-  }
-  statement.reset();
-  if (count == 0) {  // a statement without rows has run; the recordset stays closed
-    r.Drop();
+    const int count = sqlite3_column_count(statement.get());
+    try {
+      r.columns = ado::detail::DescribeColumns(statement.get());
+      std::vector<std::string> names;
+      names.reserve(r.columns.size());
+      for (const auto& c : r.columns) names.push_back(c.name);
+      r.fields.Build(names);
+      r.rows.Reset(count);
+      int rc;
+      while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        if (count) r.rows.AppendRow(statement.get());
+      if (rc != SQLITE_DONE) RaiseEngine(db, rc);
+    } catch (...) {
+      r.Drop();
+      throw;
+    }
+    statement.reset();
+    if (count == 0) {  // a statement without rows has run; the recordset stays closed
+      r.Drop();
+      return S_OK;
+    }
+    r.open = true;
+    r.connection = activeConnection;
+    r.lock = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    r.current = 0;
     return S_OK;
-  }
-  r.open = true;
-  r.connection = activeConnection;
-  r.lock = lockType == adLockUnspecified ? adLockReadOnly : lockType;
-  r.current = 0;
-  return S_OK;
+  });
 }
 
 HRESULT _Recordset::Close() {
@@ -196,62 +196,72 @@ long _Recordset::GetRecordCount() const {
 }
 
 HRESULT _Recordset::MoveNext() {
-  Impl& r = *m_impl;
-  r.RequireOpen();
-  r.RequireRow();
-  if (!r.pending.empty()) r.WritePending();
-  ++r.current;
-  return S_OK;
+  return ado::detail::Guarded([&]() {
+    Impl& r = *m_impl;
+    r.RequireOpen();
+    r.RequireRow();
+    if (!r.pending.empty()) r.WritePending();
+    ++r.current;
+    return S_OK;
+  });
 }
 
 HRESULT _Recordset::MoveFirst() {
-  Impl& r = *m_impl;
-  r.RequireOpen();
-  if (!r.pending.empty()) r.WritePending();
-  if (r.rows.RowCount() == 0) r.RequireRow();
-  r.current = 0;
-  return S_OK;
+  return ado::detail::Guarded([&]() {
+    Impl& r = *m_impl;
+    r.RequireOpen();
+    if (!r.pending.empty()) r.WritePending();
+    if (r.rows.RowCount() == 0) r.RequireRow();
+    r.current = 0;
+    return S_OK;
+  });
 }
 
 _variant_t _Recordset::GetCollect(const _variant_t& index) const {
-  const Impl& r = *m_impl;
-  r.RequireOpen();
-  const int column = r.ColumnOf(index);
-  r.RequireRow();
-  const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
-  if (!r.pending.empty())
-    if (const FieldChange* change = r.PendingFor(column))
-      return ado::detail::ReadField(change->value.View(), info.type, info.name);
-  return ado::detail::ReadField(r.rows.Get(r.current, column), info.type, info.name);
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    const int column = r.ColumnOf(index);
+    r.RequireRow();
+    const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
+    if (!r.pending.empty())
+      if (const FieldChange* change = r.PendingFor(column))
+        return ado::detail::ReadField(change->value.View(), info.type, info.name);
+    return ado::detail::ReadField(r.rows.Get(r.current, column), info.type, info.name);
+  });
 }
 
 void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
-  Impl& r = *m_impl;
-  r.RequireOpen();
-  const int column = r.ColumnOf(index);
-  r.RequireRow();
-  r.RequireWritable();
-  const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
-  ado::detail::OwnedValue stored = ado::detail::ValueToStore(value, info.type, info.name);
-  for (FieldChange& change : r.pending)
-    if (change.column == column) {
-      change.value = std::move(stored);
-      return;
-    }
-  r.pending.push_back(FieldChange{column, std::move(stored)});
+  return ado::detail::Guarded([&]() {
+    Impl& r = *m_impl;
+    r.RequireOpen();
+    const int column = r.ColumnOf(index);
+    r.RequireRow();
+    r.RequireWritable();
+    const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
+    ado::detail::OwnedValue stored = ado::detail::ValueToStore(value, info.type, info.name);
+    for (FieldChange& change : r.pending)
+      if (change.column == column) {
+        change.value = std::move(stored);
+        return;
+      }
+    r.pending.push_back(FieldChange{column, std::move(stored)});
+  });
 }
 
 HRESULT _Recordset::Update(const _variant_t& fields, const _variant_t& values) {
-  Impl& r = *m_impl;
-  r.RequireOpen();
-  if (!fields.IsMissing()) {
-    if (values.IsMissing()) Raise(AdoError(adErrInvalidArgument), "Update was given a field but no value.");
-    PutCollect(fields, values);
-  }
-  r.RequireRow();
-  r.RequireWritable();
-  if (!r.pending.empty()) r.WritePending();
-  return S_OK;
+  return ado::detail::Guarded([&]() {
+    Impl& r = *m_impl;
+    r.RequireOpen();
+    if (!fields.IsMissing()) {
+      if (values.IsMissing()) Raise(AdoError(adErrInvalidArgument), "Update was given a field but no value.");
+      PutCollect(fields, values);
+    }
+    r.RequireRow();
+    r.RequireWritable();
+    if (!r.pending.empty()) r.WritePending();
+    return S_OK;
+  });
 }
 
 HRESULT _Recordset::CancelUpdate() {

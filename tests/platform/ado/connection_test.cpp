@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/afx/cstring.h"
 #include "tests/platform/ado/ado_fixture.h"
 
 namespace adotest {
@@ -50,6 +51,15 @@ TEST_F(ConnectionTest, ConnectionStringNamesTheFileByDataSource) {
   }
   _ConnectionPtr connection(new _Connection);
   EXPECT_EQ(Code(Raised([&] { connection->Open("Provider=X;User ID=a"); })), 0x80004005u);
+}
+
+TEST_F(ConnectionTest, AChineseFileNameIsOpenedByItsUnicodeName) {
+  const std::string utf8Path = dir.file("账本 2024.db");
+  std::filesystem::copy_file(path, utf8Path);
+  const CString gbkPath = CString(dir.path()) + GBK("账本 2024.db");  // as the host composes it
+  _ConnectionPtr connection(new _Connection);
+  connection->Open(static_cast<const char*>("Data Source=" + gbkPath));
+  EXPECT_EQ(Query(connection, "SELECT * FROM Goods")->GetRecordCount(), 3);
 }
 
 TEST_F(ConnectionTest, StateAndMisuseOfOpenAndClosedConnections) {

@@ -66,6 +66,13 @@ TEST_F(RecordsetReadTest, TheSnapshotIsFinishedWhenOpenReturns) {
   EXPECT_EQ(goods->GetCollect("sName_Gd").TextValue().Utf8(), "Nut");
 }
 
+TEST_F(RecordsetReadTest, AStatementWithoutColumnsRunsAndLeavesTheRecordsetClosed) {
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr recordset = Query(connection, "UPDATE Goods SET sSpec_Gd = 'Z' WHERE nID_Gd = 3");
+  EXPECT_EQ(recordset->GetState(), adStateClosed);
+  EXPECT_EQ(Stored("SELECT sSpec_Gd FROM Goods WHERE nID_Gd = 3"), "'Z'");
+}
+
 TEST_F(RecordsetReadTest, DecimalColumnsGiveTheirScaleWhateverWasStored) {
   ExecSql(path,
           "CREATE TABLE Price (n INTEGER PRIMARY KEY, de DECIMAL(18,2), de4 NUMERIC (10, 4), de0 DECIMAL(9));"
@@ -180,7 +187,7 @@ TEST_F(RecordsetReadTest, ErrorsOfOpeningAndReading) {
   recordset->MoveNext();
   const auto atEnd = Raised([&] { recordset->GetCollect("sName_Gd"); });
   EXPECT_EQ(Code(atEnd), 0x800A0BCDu);
-  EXPECT_THAT(Description(atEnd), HasSubstr("current record"));
+  EXPECT_THAT(Description(atEnd), HasSubstr("no current row"));
   recordset->Close();
 
   for (auto use : {+[](_Recordset& r) { r.GetadoEOF(); }, +[](_Recordset& r) { r.GetCollect("sName_Gd"); },
