@@ -19,7 +19,7 @@ inline constexpr std::string_view kRootSortName = "全部货物";
 // The schema and the System rows; no categories, goods or rights.
 bool CreateEmptyBook(const std::string& path, std::string* error);
 
-// A small shop: the root, five first-level categories, three levels deep (55 categories), about
+// A small shop: the root and 55 categories below it, three levels deep (five on the first), about
 // three hundred goods with Chinese names, specifications and units, codes "A0001" upwards, two-
 // decimal prices and, for most goods, stock limits. The same content on every call.
 bool CreateDemoBook(const std::string& path, std::string* error);

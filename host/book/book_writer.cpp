@@ -31,6 +31,7 @@ struct BookWriter::Impl {
   bool created = false;
   bool finished = false;
   sqlite3* db = nullptr;
+  sqlite3_stmt* insertSystem = nullptr;
   sqlite3_stmt* insertSort = nullptr;
   sqlite3_stmt* insertGoods = nullptr;
   sqlite3_stmt* insertPurview = nullptr;
@@ -128,7 +129,7 @@ struct BookWriter::Impl {
   }
 
   void FinalizeStatements() {
-    for (sqlite3_stmt** stmt : {&insertSort, &insertGoods, &insertPurview}) {
+    for (sqlite3_stmt** stmt : {&insertSystem, &insertSort, &insertGoods, &insertPurview}) {
       sqlite3_finalize(*stmt);
       *stmt = nullptr;
     }
@@ -164,14 +165,13 @@ BookWriter::BookWriter(const std::string& path) : impl_(std::make_unique<Impl>()
 
   w.Exec("BEGIN");
   w.ApplySchemaWithoutIndexes();
-  sqlite3_stmt* system = w.Prepare("INSERT INTO System (sKey_Sys, sValue_Sys) VALUES (?1, ?2)");
+  w.insertSystem = w.Prepare("INSERT INTO System (sKey_Sys, sValue_Sys) VALUES (?1, ?2)");
   for (const auto& [key, value] : {std::pair{std::string_view("DataName"), kDataName},
                                    std::pair{std::string_view("DataVer"), kDataVersion}}) {
-    w.BindText(system, 1, key);
-    w.BindText(system, 2, value);
-    w.StepAndReset(system, "writing System");
+    w.BindText(w.insertSystem, 1, key);
+    w.BindText(w.insertSystem, 2, value);
+    w.StepAndReset(w.insertSystem, "writing System");
   }
-  sqlite3_finalize(system);
   w.insertSort =
       w.Prepare("INSERT INTO [Sort] (nID_Sort, sName_Sort, sGrade_Sort) VALUES (?1, ?2, ?3)");
   w.insertGoods = w.Prepare(

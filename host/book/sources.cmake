@@ -22,4 +22,5 @@ set_target_properties(kvbook PROPERTIES AUTOMOC OFF)
 
 add_executable(kvbookgen ${KVBOOK_DIR}/kvbookgen.cpp)
 target_link_libraries(kvbookgen PRIVATE kvbook)
-set_target_properties(kvbookgen PROPERTIES AUTOMOC OFF)
+set_target_properties(kvbookgen PROPERTIES AUTOMOC OFF
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/book)
