@@ -1,5 +1,7 @@
 #include "platform/afx/tree_store.h"
 
+#include <algorithm>
+
 namespace afx {
 
 namespace {
@@ -95,6 +97,7 @@ void TreeStore::Link(Id id, Id parent, Id before) {
     if (p.kidsValid) {
       node.row = p.childCount;
       p.kids.push_back(id);
+      if (p.rowsValidBelow == node.row) ++p.rowsValidBelow;
     }
   } else {
     Node& b = m_nodes[before];
@@ -104,9 +107,10 @@ void TreeStore::Link(Id id, Id parent, Id before) {
     else p.firstChild = id;
     b.prev = id;
     if (p.kidsValid && m_observer) {
-      const std::size_t at = b.row;
-      p.kids.insert(p.kids.begin() + static_cast<std::ptrdiff_t>(at), id);
-      Renumber(p, at);
+      const auto at = static_cast<std::uint32_t>(Row(before));
+      p.kids.insert(p.kids.begin() + at, id);
+      node.row = at;
+      p.rowsValidBelow = std::min(p.rowsValidBelow, at + 1);
     } else {
       p.kidsValid = false;
       p.kids.clear();
@@ -118,19 +122,19 @@ void TreeStore::Link(Id id, Id parent, Id before) {
 void TreeStore::Unlink(Id id) {
   Node& node = m_nodes[id];
   Node& p = m_nodes[node.parent];
+  if (p.kidsValid && (m_observer || node.next == kNone)) {
+    const auto at = static_cast<std::uint32_t>(Row(id));
+    p.kids.erase(p.kids.begin() + at);
+    p.rowsValidBelow = std::min(p.rowsValidBelow, at);
+  } else {
+    p.kidsValid = false;
+    p.kids.clear();
+  }
   if (node.prev != kNone) m_nodes[node.prev].next = node.next;
   else p.firstChild = node.next;
   if (node.next != kNone) m_nodes[node.next].prev = node.prev;
   else p.lastChild = node.prev;
   --p.childCount;
-  if (p.kidsValid && (m_observer || node.next == kNone)) {
-    const std::size_t at = node.row;
-    p.kids.erase(p.kids.begin() + static_cast<std::ptrdiff_t>(at));
-    Renumber(p, at);
-  } else {
-    p.kidsValid = false;
-    p.kids.clear();
-  }
   node.parent = node.prev = node.next = kNone;
 }
 
@@ -194,17 +198,27 @@ const std::vector<TreeStore::Id>& TreeStore::Kids(Id parent) const {
       p.kids.push_back(c);
     }
     p.kidsValid = true;
+    p.rowsValidBelow = static_cast<std::uint32_t>(p.kids.size());
   }
   return p.kids;
 }
 
-void TreeStore::Renumber(Node& parent, std::size_t from) const {
-  for (std::size_t i = from; i < parent.kids.size(); ++i) m_nodes[parent.kids[i]].row = static_cast<std::uint32_t>(i);
-}
-
 int TreeStore::Row(Id node) const {
-  Kids(m_nodes[node].parent);
-  return static_cast<int>(m_nodes[node].row);
+  const Id parent = m_nodes[node].parent;
+  const std::vector<Id>& kids = Kids(parent);
+  Node& p = m_nodes[parent];
+  Node& n = m_nodes[node];
+  if (n.row < p.rowsValidBelow && kids[n.row] == node) return static_cast<int>(n.row);
+  if (node == p.lastChild) return static_cast<int>(n.row = static_cast<std::uint32_t>(kids.size() - 1));
+  // Renumber from the first stale row up to the node.
+  for (auto i = p.rowsValidBelow; i < kids.size(); ++i) {
+    m_nodes[kids[i]].row = i;
+    if (kids[i] == node) {
+      p.rowsValidBelow = i + 1;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;  // not reached for a linked node
 }
 
 TreeStore::Id TreeStore::ChildAt(Id parent, int row) const {

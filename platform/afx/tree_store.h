@@ -82,7 +82,8 @@ class TreeStore {
 
   // The index of a node among its siblings, and the children of a node in order. Both build the
   // parent's child list on first use (linear in its children); appends keep it, and so do
-  // inserts and removals made while an observer is set (linear in the siblings after the place).
+  // inserts and removals made while an observer is set. Rows after such a place are renumbered
+  // lazily, up to the node asked for, so deleting a level from the front stays linear.
   int Row(Id node) const;
   Id ChildAt(Id parent, int row) const;
 
@@ -95,7 +96,8 @@ class TreeStore {
     Id next = kNone;
     std::uint32_t childCount = 0;
     std::uint32_t generation = 1;
-    std::uint32_t row = 0;  // valid while the parent's kidsValid holds
+    std::uint32_t row = 0;          // valid when below the parent's rowsValidBelow
+    std::uint32_t rowsValidBelow = 0;  // kids[0 .. rowsValidBelow) carry their true row
     bool live = false;
     bool expanded = false;
     bool kidsValid = false;
@@ -111,7 +113,6 @@ class TreeStore {
   void Link(Id node, Id parent, Id before);  // before == kNone appends
   void Unlink(Id node);
   const std::vector<Id>& Kids(Id parent) const;
-  void Renumber(Node& parent, std::size_t from) const;
 
   mutable std::deque<Node> m_nodes;  // a deque: growing never moves the nodes
   std::vector<Id> m_free;

@@ -61,13 +61,16 @@ TEST(TreeModel, RandomEditsKeepTheModelContract) {
   std::mt19937 random(7);
   std::vector<Id> live;
   auto pick = [&]() { return live[std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random)]; };
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 3000; ++step) {
     const int action = std::uniform_int_distribution<int>(0, 99)(random);
     if (live.empty() || action < 55) {
       const Id parent = live.empty() || action < 10 ? TreeStore::kTop : pick();
       HTREEITEM after = TVI_LAST;
       if (action % 3 == 1) after = TVI_FIRST;
-      if (action % 3 == 2 && store.FirstChild(parent) != TreeStore::kNone) after = store.Handle(store.LastChild(parent));
+      if (action % 3 == 2 && store.ChildCount(parent) > 0) {
+        const int row = std::uniform_int_distribution<int>(0, store.ChildCount(parent) - 1)(random);
+        after = store.Handle(store.ChildAt(parent, row));  // anywhere among the siblings
+      }
       const Id id = store.Insert(parent, after, CString(std::to_string(step)), 0, 0, 0);
       ASSERT_NE(id, TreeStore::kNone);
       live.push_back(id);
