@@ -2,6 +2,7 @@
 // table, notifications from a child control, and the temporary wrappers of GetDlgItem.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTreeView>
 #include <QWidget>
 #include <string>
@@ -71,6 +72,21 @@ TEST(MessageMap, DerivedClassFallsBackToItsBaseAndOverridesByEntry) {
     if (c.expected) EXPECT_EQ(wnd.calls, std::vector<std::string>{c.expected}) << c.wParam;
     else EXPECT_TRUE(wnd.calls.empty()) << c.wParam;
   }
+}
+
+TEST(MessageMap, PostedMessageArrivesFromTheEventLoopAndNotAfterTheWindowIsGone) {
+  DerivedWnd wnd;
+  CreateTopLevel(wnd);
+  EXPECT_TRUE(wnd.PostMessage(WM_COMMAND, MAKEWPARAM(5, BN_CLICKED)));
+  EXPECT_TRUE(wnd.calls.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wnd.calls, std::vector<std::string>{"base 5"});
+
+  wnd.PostMessage(WM_COMMAND, MAKEWPARAM(5, BN_CLICKED));
+  wnd.DestroyWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wnd.calls.size(), 1u);
+  EXPECT_FALSE(wnd.PostMessage(WM_COMMAND, MAKEWPARAM(5, BN_CLICKED)));
 }
 
 TEST(MessageMap, ChildNotificationReachesParentWithIdAndRecord) {
