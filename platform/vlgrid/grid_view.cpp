@@ -133,13 +133,21 @@ GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), 
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  FitRowHeightToFont();
   viewport()->setMouseTracking(true);
   connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     const int row = m_control.Model().GridRow(index);
     if (row > 0) m_control.CellClicked(row, index.column());
   });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_control.TopRowMaybeChanged(); });
+}
+
+// Rows are as high as the font needs; the font changes when the view moves into a dialog.
+void GridView::FitRowHeightToFont() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6); }
+
+void GridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitRowHeightToFont();
 }
 
 void GridView::CellAt(const QPoint& pos, int& row, int& col) const {

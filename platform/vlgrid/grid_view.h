@@ -46,8 +46,11 @@ class GridView : public QTableView {
   void focusOutEvent(QFocusEvent* event) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void FitRowHeightToFont();
+
   GridControl& m_control;
   int m_hoverRow = -1;
   int m_hoverCol = -1;

@@ -258,6 +258,25 @@ TEST_F(GridTest, ViewEventsReachTheCallbacks) {
   EXPECT_EQ(callbacks.Named("key"), keys);
 }
 
+TEST_F(GridTest, ColumnDraggedWiderIsTheWidthReadBack) {
+  struct Resized : RecordingCallbacks {
+    void OnGridColResized(int col) override { cols.push_back(col); }
+    std::vector<int> cols;
+  } resized;
+  grid.SetInterface(&resized);
+  grid.ReDraw();
+  const int edge = Header()->sectionViewportPosition(2) + Header()->sectionSize(2) - 1;
+  const int y = Header()->height() / 2;
+  QTest::mousePress(Header()->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+  QTest::mouseMove(Header()->viewport(), QPoint(edge + 30, y));
+  QTest::mouseRelease(Header()->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, y));
+  EXPECT_EQ(grid.GetColWidth(2), 130);
+  EXPECT_EQ(resized.cols, std::vector<int>{2});
+  EXPECT_TRUE(resized.Named("link").empty()) << "a drag on a title border is no click";
+  grid.SetColWidth(2, 100);  // set by the program: no callback
+  EXPECT_EQ(resized.cols.size(), 1u);
+}
+
 TEST_F(GridTest, HiddenColumnKeepsItsText) {
   Fill(grid, 2);
   grid.SetCellValue(2, 6, "1,234.50");
