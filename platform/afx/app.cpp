@@ -23,4 +23,6 @@ CWinApp::~CWinApp() {
 
 int CWinApp::Run() { return QApplication::exec(); }
 
+HCURSOR CWinApp::LoadCursor(UINT id) const { return afx::LoadCursorResource(id); }
+
 CWinApp* AfxGetApp() { return g_app; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/afx/cstring.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/module.h"
 
 class QApplication;
@@ -17,6 +18,8 @@ class CWinApp {
 
   // Runs the event loop until the last window closes; the exit code.
   int Run();
+  // A cursor resource of the application or of a linked module (cursor.h); null when none.
+  HCURSOR LoadCursor(UINT id) const;
 
   const char* m_pszAppName;  // title, code page 936
   HINSTANCE m_hInstance;

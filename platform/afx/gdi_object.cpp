@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cstring>
 
+#include "platform/afx/font.h"
 #include "platform/afx/gdi_handles_p.h"
 
 HBITMAP LoadBitmap(HINSTANCE module, const char* name) {
@@ -31,6 +32,9 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 int GetObject(HGDIOBJ object, int size, void* buffer) {
+  if (size >= static_cast<int>(sizeof(LOGFONT)) && buffer &&
+      GetFontObject(object, static_cast<LOGFONT*>(buffer)))
+    return sizeof(LOGFONT);
   const BitmapHandle* bitmap = AsBitmap(object);
   if (!bitmap || !buffer || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP info;

@@ -26,7 +26,7 @@ struct BITMAP {
 HBITMAP LoadBitmap(HINSTANCE module, const char* name);
 // Deletes a handle that no object owns any more; stock objects are never deleted.
 BOOL DeleteObject(HGDIOBJ object);
-// Fills BITMAP for a bitmap handle (LOGFONT for fonts, see dc.h); returns the bytes written.
+// Fills BITMAP for a bitmap handle, LOGFONT for a font (font.h); returns the bytes written.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
 class CGdiObject {

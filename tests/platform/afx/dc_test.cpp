@@ -216,3 +216,25 @@ TEST(Drawing, PaintContextOutsidePaintingDrawsNothingAndClientContextMeasures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiObjects, GetObjectDescribesFontsAndBitmaps) {
+  LOGFONT wanted{};
+  wanted.lfHeight = 15;
+  wanted.lfWeight = 500;
+  wanted.lfUnderline = TRUE;
+  std::snprintf(wanted.lfFaceName, sizeof wanted.lfFaceName, "%s", GBK("宋体").GetString());
+  CFont font;
+  ASSERT_TRUE(font.CreateFontIndirect(&wanted));
+  LOGFONT back{};
+  ASSERT_EQ(::GetObject(font.GetSafeHandle(), sizeof back, &back), static_cast<int>(sizeof back));
+  EXPECT_EQ(back.lfHeight, 15);
+  EXPECT_EQ(back.lfWeight, 500);
+  EXPECT_TRUE(back.lfUnderline);
+  EXPECT_STREQ(back.lfFaceName, wanted.lfFaceName);
+  BITMAP tooSmall;
+  EXPECT_EQ(::GetObject(font.GetSafeHandle(), sizeof tooSmall, &tooSmall), 0) << "a font is no bitmap";
+}
+
+}  // namespace
