@@ -80,7 +80,8 @@ class _Connection : public com::RefCounted {
 
   // Opens an existing SQLite file for reading and writing; never creates one. The connection
   // string is a plain path or ";"-separated key=value pairs with "Data Source=<path>" (keys
-  // without regard to case; other keys are ignored). A file that is no database fails here.
+  // without regard to case; other keys are ignored); a path with "=" in it needs the key form.
+  // A file that is no database fails here.
   // User and password are ignored: a book has no login.
   HRESULT Open(const _bstr_t& connectionString, const _bstr_t& userId = "", const _bstr_t& password = "",
                long options = -1);
