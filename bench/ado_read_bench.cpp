@@ -14,6 +14,7 @@
 
 #include "host/book/book_generator.h"
 #include "platform/ado/ado.h"
+#include "platform/afx/variant_text.h"
 #include "platform/afx/cstring.h"
 
 namespace {
@@ -88,7 +89,7 @@ Sink ReadBare(sqlite3* db, bool gbk) {
 CString FieldText(const _RecordsetPtr& rs, const char* field) {
   const _variant_t v = rs->GetCollect(field);
   if (v.vt == VT_NULL) return CString();
-  return CString(static_cast<const char*>(static_cast<_bstr_t>(v)));
+  return VariantText(v);
 }
 
 Sink ReadRecordset(const _ConnectionPtr& connection) {

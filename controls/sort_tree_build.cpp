@@ -1,5 +1,7 @@
 #include "controls/sort_tree_build.h"
 
+#include "platform/afx/variant_text.h"
+
 #include <cstring>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace {
 // Fields of the current row; each raises _com_error for NULL or a value of no such type.
 long SortId(_RecordsetPtr& set) { return set->GetCollect("nID_Sort"); }
 CString SortText(_RecordsetPtr& set, const char* field) {
-  return CString(static_cast<const char*>(static_cast<_bstr_t>(set->GetCollect(field))));
+  return VariantText(set->GetCollect(field));
 }
 
 bool SamePrefix(const CString& a, const CString& b, int length) {

@@ -151,6 +151,11 @@ class _Recordset : public com::RefCounted {
   // whatever the engine stored (a stored text that is no number raises DISP_E_TYPEMISMATCH).
   // A changed field gives its new value.
   _variant_t GetCollect(const _variant_t& index) const;
+  // The same by a field name in code page 936; ASCII names are looked up as they stand.
+  _variant_t GetCollect(const char* name) const;
+  // By ordinal (these also keep a literal 0 from being taken for a null name).
+  _variant_t GetCollect(int ordinal) const { return GetCollect(_variant_t(ordinal)); }
+  _variant_t GetCollect(long ordinal) const { return GetCollect(_variant_t(ordinal)); }
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
   // change is not taken). VT_NULL or VT_EMPTY set SQL NULL.

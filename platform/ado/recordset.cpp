@@ -74,15 +74,27 @@ struct _Recordset::Impl {
       Raise(AdoError(adErrFeatureNotAvailable), "The recordset was opened read-only and does not support updating.");
   }
 
+  // The value of a field of the current row, a pending change first.
+  _variant_t ReadColumn(int column) const {
+    RequireRow();
+    const ado::detail::ResultColumn& info = columns[static_cast<size_t>(column)];
+    if (!pending.empty())
+      if (const FieldChange* change = PendingFor(column))
+        return ado::detail::ReadField(change->value.View(), info.type, info.name);
+    return ado::detail::ReadField(rows.Get(current, column), info.type, info.name);
+  }
+
+  int ColumnNamed(std::string_view utf8) const {
+    const int column = fields.Find(utf8);
+    if (column < 0)
+      Raise(AdoError(adErrItemNotFound), "The recordset has no field named \"" + std::string(utf8) + "\".");
+    return column;
+  }
+
   int ColumnOf(const _variant_t& index) const {
     switch (index.vt) {
-      case VT_BSTR: {
-        const int column = fields.Find(index.TextValue().Utf8());
-        if (column < 0)
-          Raise(AdoError(adErrItemNotFound),
-                "The recordset has no field named \"" + index.TextValue().Utf8() + "\".");
-        return column;
-      }
+      case VT_BSTR:
+        return ColumnNamed(index.TextValue().Utf8());
       case VT_I2:
       case VT_I4:
       case VT_I8:
@@ -217,19 +229,24 @@ HRESULT _Recordset::MoveFirst() {
   });
 }
 
+_variant_t _Recordset::GetCollect(const char* name) const {
+  for (const char* p = name; p && *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return GetCollect(_variant_t(name));
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    return r.ReadColumn(r.ColumnNamed(name ? name : ""));
+  });
+}
+
 _variant_t _Recordset::GetCollect(const _variant_t& index) const {
   return ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
     r.RequireOpen();
-    const int column = r.ColumnOf(index);
-    r.RequireRow();
-    const ado::detail::ResultColumn& info = r.columns[static_cast<size_t>(column)];
-    if (!r.pending.empty())
-      if (const FieldChange* change = r.PendingFor(column))
-        return ado::detail::ReadField(change->value.View(), info.type, info.name);
-    return ado::detail::ReadField(r.rows.Get(r.current, column), info.type, info.name);
+    return r.ReadColumn(r.ColumnOf(index));
   });
 }
+
 
 void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
   return ado::detail::Guarded([&]() {

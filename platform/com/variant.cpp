@@ -128,7 +128,12 @@ _variant_t::operator DECIMAL() const {
   }
 }
 
-_variant_t::operator _bstr_t() const {
+_variant_t::operator _bstr_t() && {
+  if (vt == VT_BSTR) return std::move(m_text);
+  return static_cast<const _variant_t&>(*this);
+}
+
+_variant_t::operator _bstr_t() const& {
   switch (vt) {
     case VT_EMPTY:
       return {};

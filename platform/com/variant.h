@@ -56,7 +56,8 @@ class _variant_t {
   operator double() const;        // NOLINT
   operator bool() const;          // NOLINT
   operator DECIMAL() const;       // NOLINT
-  operator _bstr_t() const;       // NOLINT: the text form of any value but null
+  operator _bstr_t() const&;      // NOLINT: the text form of any value but null
+  operator _bstr_t() &&;          // NOLINT: the same, moving the text out of a temporary
   std::int64_t ToInt64() const;
 
   // Direct access for the data layer.

@@ -96,24 +96,6 @@ inline bool EncodeGbk(const Tables& t, std::string& out, char32_t cp) {
   return true;
 }
 
-inline void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Strict UTF-8 decoding: no overlong forms, no surrogates, nothing above U+10FFFF.
 inline bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
   const auto c = static_cast<unsigned char>(s[i]);
@@ -155,49 +137,65 @@ bool Guarded(DWORD& error, F&& body) {
   return false;
 }
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
+
+// The converters below write into a buffer sized for the worst case and cut it to the length
+// written: no per-byte growth on the hot path of every field read.
 
 bool GbkToUtf8(std::string_view gbk, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
-    if (IsAscii(gbk)) {
+    size_t ascii = 0;
+    while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80) ++ascii;
+    if (ascii == gbk.size()) {  // field names and most SQL: no growth, no scratch buffer
       out.assign(gbk);
       return true;
     }
     const Tables& t = tables();
-    out.clear();
-    out.reserve(gbk.size() * 3 / 2);
+    out.resize(gbk.size() * 3);  // a single byte may become a three-byte character (0x80)
+    char* o = out.data();
     for (size_t i = 0; i < gbk.size();) {
-      if (static_cast<unsigned char>(gbk[i]) < 0x80) {
-        out.push_back(gbk[i++]);
+      const auto c = static_cast<unsigned char>(gbk[i]);
+      if (c < 0x80) {
+        *o++ = static_cast<char>(c);
+        ++i;
         continue;
       }
       const char16_t u = DecodeGbk(t, gbk, i);
       if (u == 0) return false;
-      AppendUtf8(out, u);
+      if (u < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (u >> 6));
+        *o++ = static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        *o++ = static_cast<char>(0xE0 | (u >> 12));
+        *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (u & 0x3F));
+      }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
   });
 }
 
 bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
-    if (IsAscii(utf8)) {
-      out.assign(utf8);
-      return true;
-    }
     const Tables& t = tables();
-    out.clear();
-    out.reserve(utf8.size());
+    out.resize(utf8.size());  // no character takes more bytes in GBK than in UTF-8
+    char* o = out.data();
     for (size_t i = 0; i < utf8.size();) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x80) {
+        *o++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
       char32_t cp;
-      if (!DecodeUtf8(utf8, i, cp) || !EncodeGbk(t, out, cp)) return false;
+      if (!DecodeUtf8(utf8, i, cp) || cp > 0xFFFF) return false;
+      const std::uint16_t code = t.toGbk[cp];
+      if (code == 0) return false;
+      if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
   });
 }

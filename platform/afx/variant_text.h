@@ -1,0 +1,10 @@
+// The text of a field value in code page 936.
+#pragma once
+
+#include "platform/afx/cstring.h"
+#include "platform/com/variant.h"
+
+// What CString((const char*)(_bstr_t)value) gives, converted straight from the value's own text
+// without the intermediate copies. Raises _com_error as that conversion does (DISP_E_TYPEMISMATCH
+// for null, a text conversion error for characters GBK lacks).
+CString VariantText(const _variant_t& value);
