@@ -1,12 +1,11 @@
 #include "controls/sort_tree_build.h"
 
-#include "platform/afx/variant_text.h"
-
 #include <cstring>
 #include <vector>
 
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
+#include "platform/afx/variant_text.h"
 
 namespace {
 
