@@ -12,10 +12,9 @@
 #include "platform/afx/window_p.h"
 #include "platform/afx/wnd_qt.h"
 
-namespace afx::detail {
-namespace {
+namespace afx {
 
-WPARAM VirtualKey(int key) {
+WPARAM VirtualKeyOf(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>('A' + (key - Qt::Key_A));
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>('0' + (key - Qt::Key_0));
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<WPARAM>(key - Qt::Key_F1);
@@ -43,6 +42,11 @@ WPARAM VirtualKey(int key) {
     default: return 0;
   }
 }
+
+}  // namespace afx
+
+namespace afx::detail {
+namespace {
 
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
   const int column = button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : 0;
@@ -128,7 +132,7 @@ class InputFilter : public QObject {
         const bool alt = key->modifiers() & Qt::AltModifier;
         const bool down = event->type() == QEvent::KeyPress;
         msg->message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-        msg->wParam = VirtualKey(key->key());
+        msg->wParam = afx::VirtualKeyOf(key->key());
         msg->lParam = 1 | (key->isAutoRepeat() ? (LPARAM{1} << 30) : 0);
         break;
       }

@@ -20,6 +20,9 @@ QWidget* CreateWindowWidget(const char* className, DWORD style, QWidget* parent)
 // and input to its inner widgets is addressed to it.
 void RegisterWindowWidget(QWidget* widget, int controlId, DWORD style);
 
+// The virtual-key code (VK_...) of a Qt key, 0 when it has none.
+WPARAM VirtualKeyOf(int qtKey);
+
 // The control id and the style bits of a window (0 for widgets the framework did not make).
 int ControlId(const QWidget* widget);
 DWORD WindowStyle(const QWidget* widget);

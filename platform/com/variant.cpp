@@ -33,24 +33,13 @@ const _variant_t& vtMissing = _variant_t::Missing();
 
 std::int64_t _variant_t::ToInt64() const {
   switch (vt) {
-    case VT_EMPTY:
-      return 0;
     case VT_I2:
     case VT_I4:
     case VT_I8:
     case VT_BOOL:
       return m_int;
-    case VT_R8:
-      return FromDouble(m_double);
-    case VT_DECIMAL:
-      return FromDouble(com::DecimalToDouble(m_decimal));
-    case VT_BSTR: {
-      DECIMAL d;
-      if (!com::DecimalFromText(m_text.Utf8(), d)) _com_issue_error(DISP_E_TYPEMISMATCH);
-      return FromDouble(com::DecimalToDouble(d));
-    }
-    default:
-      _com_issue_error(DISP_E_TYPEMISMATCH);
+    default:  // through the double value, rounded half to even
+      return FromDouble(static_cast<double>(*this));
   }
 }
 

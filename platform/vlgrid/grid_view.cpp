@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/afx/messages.h"
+#include "platform/afx/wnd_qt.h"
 #include "platform/vlgrid/grid_control.h"
 
 namespace vlgrid {
@@ -27,32 +28,6 @@ unsigned ButtonFlag(Qt::MouseButton button) {
     case Qt::LeftButton: return MK_LBUTTON;
     case Qt::RightButton: return MK_RBUTTON;
     case Qt::MiddleButton: return MK_MBUTTON;
-    default: return 0;
-  }
-}
-
-unsigned VirtualKeyOf(int key) {
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
-    return static_cast<unsigned>(key);  // the same codes on both sides
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<unsigned>(VK_F1 + (key - Qt::Key_F1));
-  switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
     default: return 0;
   }
 }
@@ -193,7 +168,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
-  const unsigned key = VirtualKeyOf(event->key());
+  const auto key = static_cast<unsigned>(afx::VirtualKeyOf(event->key()));
   if (key && !m_control.KeyDown(key, static_cast<unsigned>(std::max(event->count(), 1)),
                                 KeyFlags(event->modifiers()))) {
     event->ignore();  // refused: the key goes on to the parent as if the grid had none
