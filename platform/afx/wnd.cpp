@@ -199,6 +199,8 @@ void CWnd::ClientToScreen(LPRECT lpRect) const {
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
   if (!m_hWnd) return;
   QWidget* w = WidgetOf(this);
+  // A dialog with a modal frame keeps the user from resizing it, not the program.
+  if (w->isWindow() && w->minimumSize() == w->maximumSize()) w->setFixedSize(nWidth, nHeight);
   w->setGeometry(x, y, nWidth, nHeight);
   if (bRepaint) w->update();
 }

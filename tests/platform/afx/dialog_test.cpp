@@ -255,6 +255,13 @@ TEST_F(DialogTest, ModelessCreateRunsInitDialogAndStaysUntilDestroyed) {
   dlg.ShowWindow(SW_SHOW);
   EXPECT_TRUE(dlg.IsWindowVisible());
   EXPECT_FALSE(kvtest::Grab(afx::ToWidget(dlg.m_hWnd)).isNull());
+  CRect client;
+  dlg.GetClientRect(&client);
+  dlg.MoveWindow(10, 10, client.Width() + 40, client.Height() + 20);  // the program may resize it
+  CRect moved;
+  dlg.GetClientRect(&moved);
+  EXPECT_EQ(moved.Width(), client.Width() + 40);
+  EXPECT_EQ(moved.Height(), client.Height() + 20);
   EXPECT_TRUE(dlg.DestroyWindow());
   EXPECT_EQ(dlg.m_hWnd, nullptr);
   EXPECT_FALSE(dlg.Create(99999));  // no such template
