@@ -1,1 +1,5 @@
-target_sources(kvplatform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/profile.cpp)
+target_sources(kvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/profile_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/profile_text.cpp
+)
