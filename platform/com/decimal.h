@@ -31,7 +31,8 @@ bool MakeDecimal(Magnitude magnitude, int scale, bool negative, DECIMAL& out);
 // optional exponent, trailing white space. Digits beyond what 96 bits hold are rounded half away
 // from zero. False for any other text.
 bool DecimalFromText(std::string_view text, DECIMAL& out);
-// The value at the given scale, rounded half away from zero; false on overflow or NaN.
+// The value at the given scale, rounded as printf rounds the exact binary value (a tie, such as
+// 0.125 to two digits, goes to even); false on overflow or NaN.
 bool DecimalFromDouble(double value, int scale, DECIMAL& out);
 // Brings `d` to `scale` (rounding half away from zero when digits are dropped); false on overflow.
 bool RescaleDecimal(DECIMAL& d, int scale);
