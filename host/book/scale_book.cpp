@@ -27,9 +27,9 @@ int FanOutFor(long long below) {
 std::vector<std::string> BalancedGrades(int categories) {
   const int fanOut = FanOutFor(categories - 1);
   std::vector<std::string> grades(static_cast<std::size_t>(categories));
-  char step[3];
   for (int k = 1; k < categories; ++k) {
-    std::snprintf(step, sizeof step, "%02d", (k - 1) % fanOut + 1);
+    const int place = (k - 1) % fanOut + 1;  // 1 to 99
+    const char step[3] = {static_cast<char>('0' + place / 10), static_cast<char>('0' + place % 10), '\0'};
     grades[k] = grades[(k - 1) / fanOut] + step;
   }
   return grades;
