@@ -33,9 +33,11 @@ void Report(CAccountBookDlg& dialog, const char* step, long id) {
 
 }  // namespace
 
-int RunHeadlessTour(const std::string& bookPath, const BookFacts& facts, const std::string& folder) {
+int RunHeadlessTour(const std::string& bookPath, const BookFacts& facts, const std::string& where) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(where, ec);
+  std::string folder = std::filesystem::absolute(where, ec).lexically_normal().string();
+  if (ec || folder.empty()) folder = where;
   CAccountBookDlg dialog(bookPath, facts);
   if (!dialog.Create(CAccountBookDlg::IDD)) {
     std::fprintf(stderr, "kvhost: the window could not be made\n");

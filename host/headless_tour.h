@@ -7,6 +7,7 @@
 #include "host/account_book.h"
 
 namespace host {
-// Writes the screenshots into `folder` and reports each on standard output; the exit code.
-int RunHeadlessTour(const std::string& bookPath, const BookFacts& facts, const std::string& folder);
+// Writes the screenshots into the folder `where` and reports the full path of each on standard
+// output; the exit code.
+int RunHeadlessTour(const std::string& bookPath, const BookFacts& facts, const std::string& where);
 }
