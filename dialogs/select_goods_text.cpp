@@ -1,0 +1,46 @@
+#include "dialogs/select_goods_text.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/afx/variant_text.h"
+
+CString GetFieldText(_RecordsetPtr& set, const char* field) {
+  const _variant_t value = set->GetCollect(field);
+  if (value.vt == VT_NULL) return CString();
+  return VariantText(value);
+}
+
+CString DoubleQuotes(const CString& text) {
+  // Byte by byte: a quote byte after a stray lead byte is doubled too, so no byte sequence can
+  // end the literal early (such a text then fails the strict conversion of the SQL text).
+  std::string doubled;
+  doubled.reserve(text.str().size() + 8);
+  for (const char c : text.str()) {
+    doubled += c;
+    if (c == '\'') doubled += '\'';
+  }
+  return CString(std::move(doubled));
+}
+
+namespace selectgoods {
+
+CString BranchQuery(const CString& grade) {
+  return "SELECT Goods.*, [Sort].sName_Sort FROM Goods LEFT JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
+         "WHERE sGrade_Sort LIKE '" +
+         DoubleQuotes(grade) + "%'";
+}
+
+CString DemandQuery(int nDemandType, const CString& key) {
+  static const char* const kQueries[] = {
+      "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sCode_Gd LIKE '%%%s%%'",
+      "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd LIKE '%%%s%%'",
+      "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sSpec_Gd LIKE '%%%s%%'",
+  };
+  const int index = nDemandType >= 0 && nDemandType <= 2 ? nDemandType : 0;
+  CString sql;
+  sql.Format(kQueries[index], DoubleQuotes(key));
+  return sql;
+}
+
+}  // namespace selectgoods
