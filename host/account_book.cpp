@@ -1,11 +1,10 @@
 #include "host/account_book.h"
 
 #include <cstdlib>
-#include <filesystem>
 
-#include "host/host_database.h"
 #include "frame/shared_state.h"
-#include "host/book/book_generator.h"
+#include "host/host_database.h"
+#include "platform/ado/connection_string.h"
 #include "utilities/ff.h"
 
 namespace host {
@@ -27,17 +26,11 @@ long Count(const char* sql) {
 std::string DefaultBookPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kornval/demo-book.db"; }
 std::string DefaultSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/kornval/"; }
 
-bool EnsureDemoBook(const std::string& path, std::string* error) {
-  if (std::filesystem::exists(path)) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return book::CreateDemoBook(path, error);
-}
-
 bool OpenBook(const std::string& path, BookFacts& facts) {
   DatabaseCall([&] {
     KVCtn().CreateInstance("ADODB.Connection");
-    KVCtn()->Open(path.c_str(), "", "", -1);
+    // Quoted, so that blanks, '=' and ';' in the path are part of the name; UTF-8 as it stands.
+    KVCtn()->Open(_bstr_t::FromUtf8(ado::detail::ConnectionStringFor(path)), "", "", -1);
   });
   if (!FF::DbTestAndGetVer(KVCtn(), facts.dataVersion)) return false;
   KVSet().CreateInstance("ADODB.Recordset");

@@ -13,9 +13,6 @@ std::string DefaultBookPath();
 // The folder of the settings file, with its trailing separator: "$XDG_CONFIG_HOME/kornval/".
 std::string DefaultSettingsFolder();
 
-// Creates the demo book at `path` unless a file is there already; false with a message on failure.
-bool EnsureDemoBook(const std::string& path, std::string* error);
-
 struct BookFacts {
   int dataVersion = 0;
   long categories = 0;

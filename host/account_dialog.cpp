@@ -2,6 +2,7 @@
 
 #include "host/category_editor.h"
 #include "host/host_database.h"
+#include "host/host_text.h"
 #include "platform/afx/data_exchange.h"
 #include "utilities/ff.h"
 
@@ -18,7 +19,7 @@ BEGIN_MESSAGE_MAP(CAccountBookDlg, CBaseTitleDialog_TN)
 END_MESSAGE_MAP()
 
 CAccountBookDlg::CAccountBookDlg(const std::string& bookPath, const host::BookFacts& facts, CWnd* pParent)
-    : CBaseTitleDialog_TN(IDD, pParent), m_strBook(bookPath) {
+    : CBaseTitleDialog_TN(IDD, pParent), m_strBook(host::GbkForDisplay(bookPath)) {
   m_strTitle = GBK("帐簿与货物分类");
   m_nTitleBmpID = kCategoryIcon;
   m_strVersion.Format("%d", facts.dataVersion);

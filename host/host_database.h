@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frame/shared_state.h"
+#include "host/host_text.h"
 #include "platform/afx/message_box.h"
 
 namespace host {
@@ -14,9 +15,7 @@ decltype(auto) DatabaseCall(Block&& block) {
   try {
     return block();
   } catch (const _com_error& e) {
-    CString message;
-    message.Format("%s\r\n\r\n%s", e.ErrorMessage(), e.Description().Utf8().c_str());
-    AfxMessageBox(message, MB_ICONSTOP);
+    AfxMessageBox(DatabaseErrorText(e), MB_ICONSTOP);
     std::exit(1);
   }
 }

@@ -2,6 +2,9 @@
 // first run) through the module's shared slots, checks it and shows what it holds.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "frame/shared_state.h"
@@ -9,23 +12,40 @@
 
 #include "host/account_book.h"
 #include "host/account_dialog.h"
+#include "host/book_path.h"
 #include "host/headless_tour.h"
+#include "host/host_text.h"
 #include "platform/afx/app.h"
+#include "platform/afx/qt_text.h"
 #include "utilities/ff.h"
 
 namespace {
+
+constexpr int kExitRefused = 2;     // bad arguments, a book path the host cannot use, a refused book
+constexpr int kExitException = 3;   // anything unexpected
 
 struct Options {
   std::string bookPath = host::DefaultBookPath();
   std::string screenshots = "kvhost-screenshots";
 };
 
-Options ParseOptions(int argc, char** argv) {
+const char kUsage[] = "usage: kvhost [--book PATH] [--screenshots DIR]";
+
+// nullopt with `error` set for an unknown option or one without its value.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--book" && i + 1 < argc) options.bookPath = argv[++i];
-    if (arg == "--screenshots" && i + 1 < argc) options.screenshots = argv[++i];
+    std::string* value = arg == "--book" ? &options.bookPath : arg == "--screenshots" ? &options.screenshots : nullptr;
+    if (!value) {
+      error = "unknown argument \"" + arg + "\"\n" + kUsage;
+      return std::nullopt;
+    }
+    if (i + 1 >= argc) {
+      error = arg + " needs a value\n" + kUsage;
+      return std::nullopt;
+    }
+    *value = argv[++i];
   }
   return options;
 }
@@ -41,39 +61,81 @@ bool Offscreen() {
   return platform == "offscreen" || platform == "minimal";
 }
 
-}  // namespace
+// The module's working directory (the folder of Kornval.ini), made when missing.
+bool SetWorkingDirectory(const std::string& folder) {
+  CString gbk;
+  if (!host::GbkFileName(folder, gbk)) {
+    host::ReportError("the settings folder \"" + folder + "\" has a name code page 936 cannot hold");
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    host::ReportError("cannot make the settings folder \"" + folder + "\": " + ec.message());
+    return false;
+  }
+  KVSetDirectory(gbk);
+  return true;
+}
 
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-  ChoosePlatform();
-  CWinApp app(argc, argv, GBK("Kornval 进销存"), ":/kvhost");
-
+int Run(const Options& options) {
   std::string error;
-  if (!host::EnsureDemoBook(options.bookPath, &error)) {
-    std::fprintf(stderr, "kvhost: cannot create the demo book %s: %s\n", options.bookPath.c_str(), error.c_str());
-    return 2;
+  switch (host::CheckBookPath(options.bookPath, &error)) {
+    case host::BookPathState::Unusable:
+      host::ReportError(error);
+      return kExitRefused;
+    case host::BookPathState::Missing:
+      if (!host::CreateDemoBookAt(options.bookPath, &error)) {
+        host::ReportError(error);
+        return kExitRefused;
+      }
+      std::printf("created:       %s\n", options.bookPath.c_str());
+      break;
+    case host::BookPathState::Existing:
+      break;
   }
   KVCreate();
-  KVSetDirectory(host::DefaultSettingsFolder().c_str());
-
+  struct Destroy {
+    ~Destroy() { KVDestroy(); }
+  } destroy;
   host::BookFacts facts;
-  if (!host::OpenBook(options.bookPath, facts)) {
-    KVDestroy();
-    return 2;
-  }
+  if (!host::OpenBook(options.bookPath, facts)) return kExitRefused;  // the user has been told
+  if (!SetWorkingDirectory(host::DefaultSettingsFolder())) return kExitRefused;
   std::printf("account book:  %s\n", options.bookPath.c_str());
   std::printf("data version:  %d\n", facts.dataVersion);
   std::printf("categories:    %ld\n", facts.categories);
   std::printf("goods:         %ld\n", facts.goods);
   std::printf("new identifier: %s\n", FF::MakeDbID().GetString());
 
-  int result = 0;
-  if (Offscreen()) {
-    result = host::RunHeadlessTour(options.bookPath, facts, options.screenshots);
-  } else {
-    CAccountBookDlg dialog(options.bookPath, facts);
-    dialog.DoModal();
+  if (Offscreen()) return host::RunHeadlessTour(options.bookPath, facts, options.screenshots);
+  CAccountBookDlg dialog(options.bookPath, facts);
+  dialog.DoModal();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string error;
+    const std::optional<Options> options = ParseOptions(argc, argv, error);
+    if (!options) {
+      std::fprintf(stderr, "kvhost: %s\n", error.c_str());
+      return kExitRefused;
+    }
+    ChoosePlatform();
+    CWinApp app(argc, argv, GBK("Kornval 进销存"), ":/kvhost");
+    try {
+      return Run(*options);
+    } catch (const _com_error& e) {  // a text or COM failure outside the guarded database calls
+      host::ReportError(afx::ToUtf8Lossy(e.ErrorMessage()) + ": " + e.Description().Utf8());
+    } catch (const std::exception& e) {
+      host::ReportError(e.what());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvhost: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "kvhost: unexpected failure\n");
   }
-  KVDestroy();
-  return result;
+  return kExitException;
 }

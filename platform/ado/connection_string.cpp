@@ -38,12 +38,23 @@ std::optional<std::string> DataSourcePath(std::string_view connectionString) {
     const std::string_view key = Trim(s.substr(i, stop - i));
     size_t start = stop + 1;
     while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-    std::string_view value;
+    std::string value;
     size_t next;
     if (start < s.size() && (s[start] == '"' || s[start] == '\'')) {
-      const size_t close = s.find(s[start], start + 1);
-      const size_t end = close == std::string_view::npos ? s.size() : close;
-      value = s.substr(start + 1, end - start - 1);
+      // Quoted: taken as it stands, blanks and ';' and '=' included; the quote character
+      // written twice stands for one.
+      const char quote = s[start];
+      size_t end = start + 1;
+      for (; end < s.size(); ++end) {
+        if (s[end] != quote) {
+          value += s[end];
+        } else if (end + 1 < s.size() && s[end + 1] == quote) {
+          value += quote;
+          ++end;
+        } else {
+          break;
+        }
+      }
       next = s.find(';', end);
     } else {
       next = s.find(';', start);
@@ -51,12 +62,22 @@ std::optional<std::string> DataSourcePath(std::string_view connectionString) {
     }
     if (SameKey(key, "Data Source")) {
       if (value.empty()) return std::nullopt;
-      return std::string(value);
+      return value;
     }
     if (next == std::string_view::npos) break;
     i = next + 1;
   }
   return std::nullopt;
+}
+
+std::string ConnectionStringFor(std::string_view path) {
+  std::string s = "Data Source=\"";
+  for (char c : path) {
+    if (c == '"') s += '"';
+    s += c;
+  }
+  s += '"';
+  return s;
 }
 
 }  // namespace ado::detail

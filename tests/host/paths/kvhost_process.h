@@ -1,0 +1,21 @@
+// Runs the demo host in a child process with its own data and settings folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+struct HostRun {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out, err;
+};
+
+// kvhost with `args`, XDG_DATA_HOME and XDG_CONFIG_HOME below `home`, no display; the current
+// folder is `home`.
+HostRun RunHost(const std::string& home, const std::vector<std::string>& args);
+
+// Every name below `folder` (relative, sorted; folders end in '/'), for before/after checks.
+std::vector<std::string> Listing(const std::string& folder);
+
+}  // namespace hosttest
