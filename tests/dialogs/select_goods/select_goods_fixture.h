@@ -1,0 +1,76 @@
+// A small real account book for the goods selection dialog, opened in the shared slots, with
+// the settings file in the test's folder, every SQL text that reaches SQLite recorded, and the
+// dialog's controls and grid rows made easy to reach from inside its modal loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/select_goods_dialog.h"
+#include "tests/support/book_file.h"
+#include "tests/support/message_log.h"
+
+namespace kvtest {
+
+// The statements SQLite ran on any connection of this process since the last Clear (UTF-8,
+// as prepared).
+class SqlTrace {
+ public:
+  static void Clear();
+  static std::vector<std::string> Statements();
+  // The goods queries only: the statements that read from Goods and end with an ordering.
+  static std::vector<std::string> GoodsQueries();
+};
+
+// The book of these tests:
+//   全部货物 ''  ── 食品 '01' ── 面粉 '0101'
+//               ├─ 饮料 '02'
+//               └─ 奇'类 "0'"  (a code with a quote)
+// and goods 1 to 6 (see the .cpp); goods 6 has a category id that no category has.
+class SelectGoodsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The settings file of the test's folder ("" when missing) and writing it.
+  std::string Settings() const;
+  void WriteSettings(const std::string& content) const;
+  // One key of section "SelectGoods", "<none>" when absent.
+  std::string Setting(const char* key) const;
+
+  BookFile book{BookFile::Content::Empty};
+  MessageLog messages;
+};
+
+// Reaching the parts of a running dialog through its controls.
+CTreeCtrl& Tree(CSelectGoodsDlg_TN& dialog);
+CVeloraGrid& GoodsGrid(CSelectGoodsDlg_TN& dialog);
+CVeloraGrid& ChosenGrid(CSelectGoodsDlg_TN& dialog);
+QTableView& View(CVeloraGrid& grid);
+
+// The tree item of a category id, searched depth first; null when absent.
+HTREEITEM FindCategory(CTreeCtrl& tree, long sortId);
+// Selects the category as a click would (TVN_SELCHANGED reaches the dialog).
+void SelectCategory(CSelectGoodsDlg_TN& dialog, long sortId);
+// Types the keyword, picks the field and clicks 查询.
+void Search(CSelectGoodsDlg_TN& dialog, const char* keywordUtf8, int field);
+// Selects the cells (grid row, column) in a grid's view, replacing the selection.
+void SelectCells(CVeloraGrid& grid, const std::vector<std::pair<int, int>>& cells);
+// Clicks a dialog button.
+void Click(CSelectGoodsDlg_TN& dialog, int id);
+// Clicks a title of a grid.
+void ClickTitle(CVeloraGrid& grid, int col);
+
+// Data rows of a grid, one text each: "<row data> <code> <name> <spec> <category> <unit> <in>
+// <out>" with "-" for an empty cell.
+std::vector<std::string> Rows(const CVeloraGrid& grid);
+// The row data (goods ids) of a grid's data rows, top to bottom.
+std::vector<long> Ids(const CVeloraGrid& grid);
+// Row 0, columns 1 to 5, in UTF-8.
+std::vector<std::string> Titles(const CVeloraGrid& grid);
+
+}  // namespace kvtest
