@@ -36,10 +36,20 @@ DECIMAL ParseDecimal(std::string_view text, const std::string& field) {
   return d;
 }
 
-// Any variant as a decimal number; a text must be one.
-DECIMAL AsDecimal(const _variant_t& value, const std::string& field) {
-  if (value.vt == VT_BSTR) return ParseDecimal(value.TextValue().Utf8(), field);
-  return static_cast<DECIMAL>(value);
+// A number text brought straight to the field's scale, rounded once.
+DECIMAL ParseDecimalAt(std::string_view text, int scale, const std::string& field) {
+  DECIMAL d;
+  if (com::DecimalFromText(text, scale, d)) return d;
+  ParseDecimal(text, field);  // no number at all: the type mismatch
+  RaiseOverflow(field);
+}
+
+// Any variant as a decimal number at the field's scale; a text must be a number.
+DECIMAL AsDecimalAt(const _variant_t& value, int scale, const std::string& field) {
+  if (value.vt == VT_BSTR) return ParseDecimalAt(value.TextValue().Utf8(), scale, field);
+  DECIMAL d = static_cast<DECIMAL>(value);
+  if (!com::RescaleDecimal(d, scale)) RaiseOverflow(field);
+  return d;
 }
 
 std::int64_t AsInteger(const _variant_t& value, const std::string& field) {
@@ -52,8 +62,7 @@ std::int64_t AsInteger(const _variant_t& value, const std::string& field) {
     default:
       break;
   }
-  DECIMAL d = AsDecimal(value, field);
-  if (!com::RescaleDecimal(d, 0)) RaiseOverflow(field);
+  const DECIMAL d = AsDecimalAt(value, 0, field);
   const com::Magnitude m = com::MagnitudeOf(d);
   const auto limit = static_cast<com::Magnitude>(std::numeric_limits<std::int64_t>::max());
   if (d.sign ? m > limit + 1 : m > limit) RaiseOverflow(field);
@@ -117,9 +126,7 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
       return _variant_t(value.real);
     case CellType::Text:
       if (decimal) {
-        DECIMAL d = ParseDecimal(value.bytes, field);
-        if (!com::RescaleDecimal(d, type.scale)) RaiseOverflow(field);
-        return d;
+        return ParseDecimalAt(value.bytes, type.scale, field);
       }
       return _variant_t(_bstr_t::FromUtf8(std::string(value.bytes)));
     case CellType::Blob:
@@ -132,14 +139,16 @@ OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const s
   if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
   switch (type.kind) {
     case ColumnKind::Decimal: {
-      DECIMAL d = AsDecimal(value, field);
-      if (!com::RescaleDecimal(d, type.scale)) RaiseOverflow(field);
-      return Text(com::DecimalToScaledText(d));
+      return Text(com::DecimalToScaledText(AsDecimalAt(value, type.scale, field)));
     }
     case ColumnKind::Integer:
       return Integer(AsInteger(value, field));
     case ColumnKind::Real:
-      if (value.vt == VT_BSTR) return Real(com::DecimalToDouble(ParseDecimal(value.TextValue().Utf8(), field)));
+      if (value.vt == VT_BSTR) {
+        const std::string& text = value.TextValue().Utf8();
+        if (!com::IsNumberText(text)) RaiseNoNumber(text, field);
+        return Real(com::TextToDouble(text));
+      }
       return Real(static_cast<double>(value));
     case ColumnKind::Text:
       return Text(static_cast<_bstr_t>(value).Utf8());

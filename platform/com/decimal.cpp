@@ -1,6 +1,8 @@
 #include "platform/com/decimal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,25 +53,28 @@ bool MakeDecimal(Magnitude magnitude, int scale, bool negative, DECIMAL& out) {
   return true;
 }
 
-bool DecimalFromText(std::string_view text, DECIMAL& out) {
+namespace {
+
+// A number text taken apart: value = digits * 10^-scale, digits without leading zeros.
+struct ParsedNumber {
+  bool negative = false;
+  std::string digits;
+  long long scale = 0;
+};
+
+bool ParseNumber(std::string_view text, ParsedNumber& p) {
   size_t i = 0, n = text.size();
   auto space = [&](size_t k) { return k < n && std::isspace(static_cast<unsigned char>(text[k])); };
   while (space(i)) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string digits;  // significant digits, leading zeros dropped
-  int pointShift = 0;  // digits after the point
+  if (i < n && (text[i] == '+' || text[i] == '-')) p.negative = text[i++] == '-';
+  long long pointShift = 0;  // digits after the point
   bool anyDigit = false, seenPoint = false;
   for (; i < n; ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       anyDigit = true;
-      if (digits.empty() && c == '0') {
-        if (seenPoint) ++pointShift;
-        continue;
-      }
-      digits.push_back(c);
       if (seenPoint) ++pointShift;
+      if (!p.digits.empty() || c != '0') p.digits.push_back(c);
     } else if (c == '.' && !seenPoint) {
       seenPoint = true;
     } else {
@@ -77,53 +82,79 @@ bool DecimalFromText(std::string_view text, DECIMAL& out) {
     }
   }
   if (!anyDigit) return false;
-  int exponent = 0;
+  long long exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     size_t k = i + 1;
     bool expNegative = false;
     if (k < n && (text[k] == '+' || text[k] == '-')) expNegative = text[k++] == '-';
     if (k >= n || !std::isdigit(static_cast<unsigned char>(text[k]))) return false;
     for (; k < n && std::isdigit(static_cast<unsigned char>(text[k])); ++k)
-      if (exponent < 10000) exponent = exponent * 10 + (text[k] - '0');
+      if (exponent < 100000) exponent = exponent * 10 + (text[k] - '0');
     if (expNegative) exponent = -exponent;
     i = k;
   }
   while (space(i)) ++i;
   if (i != n) return false;
+  p.scale = pointShift - exponent;
+  return true;
+}
 
-  int scale = pointShift - exponent;  // value = digits * 10^-scale
-  while (scale < 0) {                 // a positive exponent: append zeros
-    if (digits.empty()) {
-      scale = 0;
-      break;
-    }
-    digits.push_back('0');
-    ++scale;
-  }
-  // Drop digits that do not fit (too many fraction digits or more than 96 bits), rounding.
-  auto fits = [&] {
-    if (scale > DECIMAL_MAX_SCALE || digits.size() > 29) return false;
-    Magnitude m = 0;
-    for (char c : digits) m = m * 10 + static_cast<Magnitude>(c - '0');
-    return m <= kMaxMagnitude;
-  };
-  bool roundUp = false;
-  while (!fits()) {
-    if (scale == 0) return false;  // integer part too large
-    roundUp = digits.back() >= '5';
-    digits.pop_back();
-    --scale;
-    if (roundUp) {  // propagate the carry
-      int k = static_cast<int>(digits.size()) - 1;
-      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-      if (k < 0) digits.insert(digits.begin(), '1');
-      else ++digits[k];
-      roundUp = false;
-    }
-  }
+// The first `keep` digits as a number, rounded once, half away from zero, on the digit after them
+// (digits beyond that one cannot change a rounding that looks only at whether it is 5 or more).
+Magnitude KeepRounded(const std::string& digits, long long keep) {
+  if (keep < 0) return 0;  // every dropped digit stands below a dropped zero
   Magnitude m = 0;
-  for (char c : digits) m = m * 10 + static_cast<Magnitude>(c - '0');
-  return MakeDecimal(m, scale, negative, out);
+  for (long long k = 0; k < keep; ++k) m = m * 10 + static_cast<Magnitude>(digits[static_cast<size_t>(k)] - '0');
+  if (keep < static_cast<long long>(digits.size()) && digits[static_cast<size_t>(keep)] >= '5') ++m;
+  return m;
+}
+
+// Brings a parsed number to a decimal: at `targetScale` when it is 0 to 28, otherwise at its own
+// scale as far as 28 digits after the point and 96 bits allow. Digits are dropped in one step.
+bool ToDecimal(const ParsedNumber& p, int targetScale, DECIMAL& out) {
+  const long long size = static_cast<long long>(p.digits.size());
+  long long scale = p.scale;
+  long long drop = 0;  // digits to drop from the right; negative: zeros to append
+  if (targetScale >= 0) {
+    drop = scale - targetScale;
+  } else {
+    if (scale > DECIMAL_MAX_SCALE) drop = scale - DECIMAL_MAX_SCALE;
+    if (scale < 0) drop = scale;
+    if (size - drop > 29) drop = size - 29;
+  }
+  if (p.digits.empty()) {
+    const long long zeroScale = targetScale >= 0 ? targetScale : std::clamp<long long>(scale, 0, DECIMAL_MAX_SCALE);
+    return MakeDecimal(0, static_cast<int>(zeroScale), p.negative, out);
+  }
+  if (drop < 0) {  // zeros to append: the integer part grows
+    if (size - drop > 29) return false;
+    Magnitude m = KeepRounded(p.digits, size);
+    for (long long k = 0; k < -drop; ++k) m *= 10;  // at most 29 digits: no overflow of 128 bits
+    return MakeDecimal(m, static_cast<int>(scale - drop), p.negative, out);  // false above 96 bits
+  }
+  for (;; ++drop) {
+    if (scale - drop < 0 || (targetScale >= 0 && drop > scale - targetScale)) return false;  // integer part too large
+    const Magnitude m = KeepRounded(p.digits, size - drop);
+    if (m <= kMaxMagnitude) return MakeDecimal(m, static_cast<int>(scale - drop), p.negative, out);
+  }
+}
+
+}  // namespace
+
+bool IsNumberText(std::string_view text) {
+  ParsedNumber p;
+  return ParseNumber(text, p);
+}
+
+bool DecimalFromText(std::string_view text, DECIMAL& out) {
+  ParsedNumber p;
+  return ParseNumber(text, p) && ToDecimal(p, -1, out);
+}
+
+bool DecimalFromText(std::string_view text, int scale, DECIMAL& out) {
+  if (scale < 0 || scale > DECIMAL_MAX_SCALE) return false;
+  ParsedNumber p;
+  return ParseNumber(text, p) && ToDecimal(p, scale, out);
 }
 
 bool DecimalFromDouble(double value, int scale, DECIMAL& out) {
@@ -152,7 +183,17 @@ bool RescaleDecimal(DECIMAL& d, int scale) {
 }
 
 double DecimalToDouble(const DECIMAL& d) {
-  return std::strtod(WithPoint(d, false).c_str(), nullptr);
+  return TextToDouble(WithPoint(d, false));
+}
+
+double TextToDouble(std::string_view text) {
+  // from_chars, unlike strtod, ignores the process locale (a host's locale may use a comma).
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  double value = 0;
+  std::from_chars(text.data() + i, text.data() + text.size(), value);
+  return value;
 }
 
 std::string DecimalToPlainText(const DECIMAL& d) { return WithPoint(d, true); }

@@ -20,6 +20,11 @@ std::int64_t FromDouble(double v) {
 
 }  // namespace
 
+_variant_t::_variant_t(long v) : vt(VT_I4), m_int(v) {
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    _com_issue_error(DISP_E_OVERFLOW);
+}
+
 const _variant_t& _variant_t::Missing() {
   static const _variant_t missing = [] {
     _variant_t v;
@@ -66,11 +71,9 @@ _variant_t::operator double() const {
       return m_double;
     case VT_DECIMAL:
       return com::DecimalToDouble(m_decimal);
-    case VT_BSTR: {
-      DECIMAL d;
-      if (!com::DecimalFromText(m_text.Utf8(), d)) _com_issue_error(DISP_E_TYPEMISMATCH);
-      return com::DecimalToDouble(d);
-    }
+    case VT_BSTR:
+      if (!com::IsNumberText(m_text.Utf8())) _com_issue_error(DISP_E_TYPEMISMATCH);
+      return com::TextToDouble(m_text.Utf8());
     default:
       _com_issue_error(DISP_E_TYPEMISMATCH);
   }

@@ -83,6 +83,50 @@ TEST_F(RecordsetUpdateTest, PutCollectConvertsToTheFieldsType) {
   }
 }
 
+// Texts at and beyond the limits of the decimal type: stored rounded once, never a crash.
+TEST_F(RecordsetUpdateTest, NumberTextsBeyondTheDecimalLimitsAreRoundedOnce) {
+  ExecSql(path,
+          "CREATE TABLE T (k INTEGER PRIMARY KEY, i INTEGER, r REAL, de DECIMAL(18,2));"
+          "INSERT INTO T VALUES (1, 5, 5, 5);");
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"de", "1e-30", "0"},
+      {"de", "0.000000000000000000000000000000", "0"},
+      {"de", "-1e-40", "0"},
+      {"i", "1e-30", "0"},
+      {"i", "0.000000000000000000000000000000", "0"},
+      {"r", "1e-30", "1.0e-30"},
+      {"de", "0.00499999999999999999999999999999", "0"},  // one rounding at scale 2: not 0.01
+      {"de", "0.005", "0.01"},                              // half away from zero
+      {"de", "-0.005", "-0.01"},
+      {"i", "2.4999999999999999999999999999999", "2"},
+  };
+  _ConnectionPtr connection = Connect();
+  for (const Case& c : cases) {
+    _RecordsetPtr t = Query(connection, "SELECT * FROM T");
+    t->PutCollect(c.field, c.text);
+    t->Update();
+    t->Close();
+    EXPECT_EQ(Stored(std::string("SELECT ") + c.field + " FROM T"), c.stored) << c.field << " " << c.text;
+  }
+}
+
+TEST_F(RecordsetUpdateTest, ALongBeyond32BitsIsRefusedWithTheConversionError) {
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr goods = Query(connection, "SELECT * FROM Goods WHERE nID_Gd=1");
+  for (const long value : {2147483648L, -2147483649L, 4294967297L}) {
+    const auto e = Raised([&] { goods->PutCollect("deLowerStock_Gd", value); });
+    EXPECT_EQ(Code(e), 0x8002000Au) << value;
+  }
+  goods->PutCollect("deLowerStock_Gd", 2147483647L);
+  goods->Update();
+  goods->Close();
+  EXPECT_EQ(Stored("SELECT deLowerStock_Gd FROM Goods WHERE nID_Gd=1"), "2147483647");
+}
+
 TEST_F(RecordsetUpdateTest, ChineseTextRoundTrip) {
   const CString name = GBK("不锈钢六角螺栓");
   _ConnectionPtr connection = Connect();

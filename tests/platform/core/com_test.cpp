@@ -118,4 +118,61 @@ TEST(Decimal, TextAndDoubleConversions) {
   EXPECT_EQ(com::DecimalToScaledText(d), "0.13");
 }
 
+// Digits beyond 28 after the point or beyond 96 bits are dropped in one step, rounding half away
+// from zero; a text below the smallest decimal is 0.
+TEST(Decimal, TextsBeyondTheLimitsRoundOnce) {
+  struct Case {
+    const char* text;
+    const char* scaled;  // nullptr: refused
+  } cases[] = {
+      {"1e-30", "0.0000000000000000000000000000"},
+      {"0.000000000000000000000000000000", "0.0000000000000000000000000000"},
+      {"-1e-40", "-0.0000000000000000000000000000"},
+      {"1.000000000000000000000000000449", "1.0000000000000000000000000004"},
+      {"1.000000000000000000000000000050", "1.0000000000000000000000000001"},
+      {"0.99999999999999999999999999995", "1.0000000000000000000000000000"},
+      {"7922816251426433759354395033.55", "7922816251426433759354395034"},
+      {"79228162514264337593543950335.4", "79228162514264337593543950335"},
+      {"79228162514264337593543950335.5", nullptr},
+      {"1e29", nullptr},
+      {"12.5e-1", "1.25"},
+  };
+  for (const Case& c : cases) {
+    DECIMAL d;
+    const bool ok = com::DecimalFromText(c.text, d);
+    ASSERT_EQ(ok, c.scaled != nullptr) << c.text;
+    if (ok) {
+      EXPECT_EQ(com::DecimalToScaledText(d), c.scaled) << c.text;
+    }
+  }
+  struct AtScale {
+    const char* text;
+    int scale;
+    const char* scaled;
+  } atScale[] = {
+      {"0.00499999999999999999999999999999", 2, "0.00"},
+      {"0.005", 2, "0.01"},
+      {"-0.125", 2, "-0.13"},
+      {"1e-40", 2, "0.00"},
+      {"12", 3, "12.000"},
+      {"79228162514264337593543950335", 1, nullptr},
+  };
+  for (const AtScale& c : atScale) {
+    DECIMAL d;
+    const bool ok = com::DecimalFromText(c.text, c.scale, d);
+    ASSERT_EQ(ok, c.scaled != nullptr) << c.text;
+    if (ok) {
+      EXPECT_EQ(com::DecimalToScaledText(d), c.scaled) << c.text;
+    }
+  }
+}
+
+TEST(Variant, DoublesBelowTheSmallestDecimalConvertToZero) {
+  for (const double v : {1e-40, -1e-40, 4.9e-324}) {
+    const DECIMAL d = _variant_t(v);
+    EXPECT_EQ(com::MagnitudeOf(d), 0u) << v;
+  }
+  EXPECT_EQ(static_cast<double>(_variant_t(_bstr_t("1e-40"))), 1e-40) << "a number text to double keeps its value";
+}
+
 }  // namespace
