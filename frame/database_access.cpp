@@ -6,12 +6,13 @@
 #include "platform/afx/qt_text.h"
 
 namespace {
-// The description in code page 936; characters GBK lacks must not stop the report.
+// The description in code page 936, each character GBK lacks shown as "?". Only a lack of memory
+// can stop the conversion, and then the report goes without the description.
 CString DescriptionText(const _com_error& error) {
   try {
-    return CString(static_cast<const char*>(error.Description()));
+    return CString::FromUtf8Lossy(error.Description().Utf8());
   } catch (const _com_error&) {
-    return CString("?");
+    return CString();
   }
 }
 }  // namespace

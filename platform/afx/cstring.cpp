@@ -27,6 +27,13 @@ CString CString::FromUtf8(std::string_view utf8) {
   return s;
 }
 
+CString CString::FromUtf8Lossy(std::string_view utf8) {
+  CString s;
+  DWORD error = 0;
+  if (!win32::Utf8ToGbkLossy(utf8, s.m_s, error)) com::IssueTextError(error);
+  return s;
+}
+
 std::string CString::ToUtf8() const {
   std::string out;
   DWORD error = 0;

@@ -22,6 +22,9 @@ class CString {
   // Conversions at the edges; both raise _com_error for text that does not convert.
   static CString FromUtf8(std::string_view utf8);
   std::string ToUtf8() const;
+  // Narrowing of text read out of a book or a message: each character GBK lacks becomes "?";
+  // raises only for lack of memory.
+  static CString FromUtf8Lossy(std::string_view utf8);
 
   int GetLength() const { return static_cast<int>(m_s.size()); }
   bool IsEmpty() const { return m_s.empty(); }

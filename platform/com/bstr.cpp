@@ -19,7 +19,7 @@ _bstr_t _bstr_t::FromUtf8(std::string utf8) {
 _bstr_t::operator const char*() const {
   if (!m_gbkValid) {
     DWORD error = 0;
-    if (!win32::Utf8ToGbk(m_utf8, m_gbk, error)) com::IssueTextError(error);
+    if (!win32::Utf8ToGbkLossy(m_utf8, m_gbk, error)) com::IssueTextError(error);
     m_gbkValid = true;
   }
   return m_gbk.c_str();

@@ -18,7 +18,8 @@ class _bstr_t {
   static _bstr_t FromUtf8(std::string utf8);
   const std::string& Utf8() const { return m_utf8; }
 
-  // Code page 936 form; raises _com_error when the text has characters GBK lacks.
+  // Code page 936 form, narrowed as the platform narrows: each character GBK lacks becomes "?"
+  // (this is how text is read out of a book; it raises only for lack of memory).
   // The pointer stays valid until the string changes or goes away.
   operator const char*() const;  // NOLINT
   unsigned int length() const;   // characters (Unicode code points)

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <mutex>
@@ -228,6 +229,98 @@ bool Utf16ToGbk(std::u16string_view utf16, std::string& out, DWORD& error) {
       if (!EncodeGbk(t, out, u)) return false;
     return true;
   });
+}
+
+bool Utf8ToGbkLossy(std::string_view utf8, std::string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    const Tables& t = tables();
+    out.resize(utf8.size());  // a "?" replaces at least one byte
+    char* o = out.data();
+    for (size_t i = 0; i < utf8.size();) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x80) {
+        *o++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      char32_t cp;
+      if (!DecodeUtf8(utf8, i, cp)) {
+        *o++ = '?';
+        ++i;
+        continue;
+      }
+      const std::uint16_t code = cp > 0xFFFF ? 0 : t.toGbk[cp];
+      if (code == 0) {
+        *o++ = '?';
+      } else {
+        if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+        *o++ = static_cast<char>(code & 0xFF);
+      }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return true;
+  });
+}
+
+bool Utf16ToGbkLossy(std::u16string_view utf16, std::string& out, DWORD& error) {
+  return Guarded(error, [&] {
+    const Tables& t = tables();
+    out.clear();
+    out.reserve(utf16.size() * 2);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+      const char16_t u = utf16[i];
+      // A surrogate pair is one character: one "?".
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      if (!EncodeGbk(t, out, u)) out.push_back('?');
+    }
+    return true;
+  });
+}
+
+namespace {
+
+// Sort key of one character: its code page 936 code with a single byte in the high half (a single
+// byte never equals a lead byte, so keys compare as the byte strings do); "?" for characters
+// without a form and for bytes that start no valid UTF-8 character.
+inline std::uint16_t GbkKey(const Tables& t, std::string_view s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return static_cast<std::uint16_t>(c << 8);
+  }
+  char32_t cp;
+  if (!DecodeUtf8(s, i, cp)) {
+    ++i;
+    return '?' << 8;
+  }
+  const std::uint16_t code = cp > 0xFFFF ? 0 : t.toGbk[cp];
+  if (code == 0) return '?' << 8;
+  return code > 0xFF ? code : static_cast<std::uint16_t>(code << 8);
+}
+
+}  // namespace
+
+int CompareGbkOrder(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  // ASCII is the same in both encodings: compare bytes until the first non-ASCII byte.
+  while (i < a.size() && j < b.size()) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+    if ((ca | cb) >= 0x80) break;
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i, ++j;
+  }
+  if (i < a.size() && j < b.size()) {
+    const Tables& t = tables();
+    while (i < a.size() && j < b.size()) {
+      const std::uint16_t ka = GbkKey(t, a, i), kb = GbkKey(t, b, j);
+      if (ka != kb) return ka < kb ? -1 : 1;
+    }
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  // Equal as code page 936 texts: distinct texts (® and ?) still need an order of their own.
+  const int tie = a.compare(b);
+  return tie < 0 ? -1 : tie > 0 ? 1 : 0;
 }
 
 }  // namespace win32

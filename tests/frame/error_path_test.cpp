@@ -88,4 +88,19 @@ TEST(DatabaseErrorPathDeathTest, CodesWithoutSystemMessageTakeTheFallbackTexts) 
       ::testing::ExitedWithCode(1), ">Unknown error 0x80040200\r\n\r\n</box>");
 }
 
+// A provider text with characters GBK lacks keeps the rest of its text; each such character is "?".
+TEST(DatabaseErrorPathDeathTest, DescriptionWithCharactersGbkLacksIsShownLossily) {
+  kvtest::BookFile book;
+  // A view over a table that is gone: the provider's text names that table.
+  book.Exec("CREATE TABLE [Kornval®s] (n); CREATE VIEW Gone AS SELECT * FROM [Kornval®s]; DROP TABLE [Kornval®s]");
+  EXPECT_EXIT(
+      {
+        HostWithReportingMessageBox();
+        KVCtn() = kvtest::Connect(book.path());
+        KVSet().CreateInstance("ADODB.Recordset");
+        GuardDatabase([] { OpenQuery(KVSet(), "SELECT * FROM Gone", KVCtn()); });
+      },
+      ::testing::ExitedWithCode(1), "type=16>IDispatch error #3127\r\n\r\n.*no such table: main.Kornval\\?s</box>");
+}
+
 }  // namespace

@@ -25,6 +25,11 @@ TEST(DbTestAndGetVer, AcceptsOrRefusesByTheSystemRows) {
       {"six letters", "('DataName','Kornval'),('DataVer','abcdef')", 1, 0, nullptr},
       {"negative", "('DataName','Kornval'),('DataVer','-12345')", 1, -12345, nullptr},
       {"stored as a number", "('DataName','Kornval'),('DataVer',201001)", 1, 201001, nullptr},
+      {"stored as a real", "('DataName','Kornval'),('DataVer',2008.5)", 1, 2008, nullptr},
+      {"stored as a number of five digits", "('DataName','Kornval'),('DataVer',20100)", 0, 77, kBadVersion},
+      // Text GBK lacks is read as "?", one per character: refused or read, never the end of the host.
+      {"tag with a character GBK lacks", "('DataName','Kornval®'),('DataVer','123456')", 0, 77, kNotBook},
+      {"version with a character GBK lacks", "('DataName','Kornval'),('DataVer','20™8.1')", 1, 20, nullptr},
       {"five characters", "('DataName','Kornval'),('DataVer','12345')", 0, 77, kBadVersion},
       {"seven characters", "('DataName','Kornval'),('DataVer','1234567')", 0, 77, kBadVersion},
       {"letter case differs", "('DataName','kornval'),('DataVer','123456')", 0, 77, kNotBook},

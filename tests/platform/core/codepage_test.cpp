@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/afx/cstring.h"
+#include "platform/afx/variant_text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_error.h"
 #include "platform/win32/codepage.h"
@@ -52,6 +56,48 @@ TEST(Codepage, FailedConversionRaisesTheWin32CodeAsHresult) {
     EXPECT_EQ(static_cast<DWORD>(e.Error()), 0x80070459u);
   }
   EXPECT_THROW(CString::FromUtf8("\xFF"), _com_error);
+}
+
+// Text read out of a book: each character without a GBK form becomes one "?", the rest stays.
+TEST(Codepage, ReadTextIsNarrowedLossily) {
+  struct Case {
+    const char* utf8;
+    const char* gbk;
+  } cases[] = {
+      {"Kornval®", "Kornval?"},
+      {"™ä•", "???"},
+      {"货物😀名", "\xBB\xF5\xCE\xEF?\xC3\xFB"},
+      {"a\xFF\xC3" "b", "a??b"},  // bytes that start no UTF-8 character
+      {"·é€", "\xA1\xA4\xA8\xA6\x80"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    DWORD error = 0;
+    ASSERT_TRUE(win32::Utf8ToGbkLossy(c.utf8, out, error)) << c.utf8;
+    EXPECT_EQ(out, c.gbk) << c.utf8;
+    EXPECT_EQ(static_cast<const char*>(_bstr_t::FromUtf8(c.utf8)), std::string(c.gbk)) << c.utf8;
+    EXPECT_EQ(VariantText(_variant_t(_bstr_t::FromUtf8(c.utf8))), c.gbk) << c.utf8;
+    EXPECT_EQ(CString::FromUtf8Lossy(c.utf8), c.gbk) << c.utf8;
+  }
+  std::string out;
+  DWORD error = 0;
+  ASSERT_TRUE(win32::Utf16ToGbkLossy(u"x\u00AE\U0001F600\xD800y", out, error));
+  EXPECT_EQ(out, "x???y") << "a surrogate pair is one character, a lone surrogate another";
+}
+
+// The order of code page 936 (pinyin for the common characters), not of Unicode code points.
+TEST(Codepage, GbkOrderComparesTheCodePage936Forms) {
+  const std::vector<std::string> expected = {"A10", "a1", "低筋面粉", "高筋面粉", "高山矿泉水", "鲜榨橙汁", "中筋面粉"};
+  std::vector<std::string> sorted = {"中筋面粉", "鲜榨橙汁", "高山矿泉水", "a1", "高筋面粉", "低筋面粉", "A10"};
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) { return win32::CompareGbkOrder(a, b) < 0; });
+  EXPECT_EQ(sorted, expected);
+  EXPECT_LT(win32::CompareGbkOrder("高", "高山"), 0) << "a prefix first";
+  EXPECT_EQ(win32::CompareGbkOrder("货物", "货物"), 0);
+  // Texts with the same lossy form still differ, in a fixed direction.
+  const int c = win32::CompareGbkOrder("a®", "a?");
+  EXPECT_NE(c, 0);
+  EXPECT_EQ(win32::CompareGbkOrder("a?", "a®"), -c);
 }
 
 TEST(Codepage, LiteralHelperConvertsOnceToGbk) {
