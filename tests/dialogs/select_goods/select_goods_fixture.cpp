@@ -45,6 +45,8 @@ void TraceEveryConnection() {
   });
 }
 
+// Names whose first characters sort alike in code point and in code page 936 order, so that the
+// orderings below hold whichever collation the book uses for them.
 const char* const kFixture[] = {
     "INSERT INTO [Sort] VALUES (1, '全部货物', '')",
     "INSERT INTO [Sort] VALUES (2, '食品', '01')",
@@ -54,10 +56,10 @@ const char* const kFixture[] = {
     // id, category, code, name, spec, unit, in, out
     "INSERT INTO Goods (nID_Gd, nSortID_Gd, sCode_Gd, sName_Gd, sSpec_Gd, sUnit_Gd, deInPrice_Gd, deOutPrice_Gd) VALUES"
     " (1, 3, 'G001', '高筋面粉', '25kg', '袋', 120.5, 150),"
-    " (2, 3, 'G002', '低筋面粉', '10kg', '袋', 110, 140),"
+    " (2, 3, 'G002', '粗粮面粉', '10kg', '袋', 110, 140),"
     " (3, 2, 'G003', '白砂糖', '1kg', '包', 8.2, 10.5),"
     " (4, 4, 'G004', '鲜榨橙汁', '1L', '瓶', 1234.5, NULL),"
-    " (5, 5, 'G005', '奇''品', NULL, '个', 1, 2),"
+    " (5, 5, 'G005', '鸭''蛋', NULL, '个', 1, 2),"
     " (6, 99, 'G006', '无类货物', '件装', '件', 3, 4)",
 };
 
