@@ -147,7 +147,9 @@ void CWnd::SetWindowText(LPCTSTR lpszString) {
 }
 
 void CWnd::GetWindowText(CString& rString) const {
-  rString = m_hWnd ? afx::FromQString(WidgetText(WidgetOf(this))) : CString();
+  // Narrowed as the platform narrows window text: a character code page 936 lacks becomes "?"
+  // (what a user types must never raise).
+  rString = m_hWnd ? CString::FromUtf8Lossy(WidgetText(WidgetOf(this)).toStdString()) : CString();
 }
 
 int CWnd::GetWindowTextLength() const {
