@@ -1,0 +1,74 @@
+// The rows of one query on a server book, with the contract of the embedded book's recordset:
+// a static snapshot (the server's whole answer, held until Close), fields by name without regard
+// to letter case or by ordinal, and changes written back by the table's primary key under the
+// optimistic check (the changed fields must still hold what was read, else
+// DB_E_CONCURRENCYVIOLATION and nothing is written).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ado/column_type.h"
+#include "platform/ado/field_index.h"
+#include "platform/ado/pg/pg_session.h"
+#include "platform/ado/row_store.h"
+#include "platform/ado/row_update.h"
+#include "platform/com/variant.h"
+
+namespace ado::pg {
+
+// What a column of the answer is: its name, origin (table and attribute, 0 for an expression)
+// and how its texts convert.
+struct Column {
+  std::string name;
+  unsigned int table = 0;
+  int attribute = 0;
+  ado::detail::ColumnType type;
+  bool boolean = false;  // "t"/"f" on the wire, read as 1/0
+};
+
+// The column type of a server type (oid and modifier): integers, floats, NUMERIC(p,s) with its
+// scale, texts; anything else is read as its text.
+Column DescribeServerColumn(unsigned int typeOid, int typeModifier);
+
+class Recordset {
+ public:
+  // Runs the module's SQL text. False when the statement returns no rows of columns (it has run;
+  // the recordset stays closed).
+  bool Open(Session& session, std::string_view sql, bool readOnly);
+
+  bool AtEnd() const { return m_current >= RowCount(); }
+  std::size_t RowCount() const;
+  void MoveNext();
+  void MoveFirst();
+
+  int ColumnOf(const _variant_t& index) const;
+  int ColumnNamed(std::string_view utf8) const;
+  _variant_t Read(int column) const;
+  void Put(int column, const _variant_t& value);
+  void WritePending();
+  bool HasPending() const { return !m_pending.empty(); }
+  void CancelPending() { m_pending.clear(); }
+
+ private:
+  void RequireRow() const;
+  // The text of a cell as the snapshot now holds it; nullopt for NULL.
+  std::optional<std::string_view> Cell(std::size_t row, int column) const;
+  ado::detail::ValueView View(std::optional<std::string_view> text, int column) const;
+
+  Session* m_session = nullptr;
+  Result m_result;
+  bool m_readOnly = true;
+  std::vector<Column> m_columns;
+  ado::detail::FieldIndex m_fields;
+  std::size_t m_current = 0;
+  std::vector<ado::detail::FieldChange> m_pending;
+  // Cells written back by Update (row * columns + column); nullopt for NULL.
+  std::unordered_map<std::size_t, std::optional<std::string>> m_written;
+};
+
+}  // namespace ado::pg

@@ -1,0 +1,36 @@
+// Carrying the module's SQL texts over to the server: the same text means there what it means on
+// the embedded book.
+//  - Names: bracketed ([Sort]), back-quoted and bare names become double-quoted names. A name
+//    that the book's catalogue knows, without regard to letter case, takes the catalogue's
+//    spelling (names are case-blind on the embedded book); any other keeps the case it is written
+//    in. Keywords and the names of called functions stay as written.
+//  - LIKE: ASCII letters match without regard to case and every other character exactly, and the
+//    backslash is an ordinary character: "a LIKE p" becomes "a ILIKE (p) COLLATE "C" ESCAPE ''"
+//    (an ESCAPE of the text's own is kept).
+//  - ORDER BY: NULL sorts first in ascending order and last in descending order; a text column of
+//    the catalogue sorts by its code page 936 bytes (GB18030 encodes every character that code
+//    page has with the same bytes, and any other without failing).
+//  - "==" becomes "=". Literals, comments and everything else pass unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ado::pg {
+
+// Table and column names of a book, keyed by their lower-case form.
+struct Catalog {
+  struct Name {
+    std::string spelling;
+    bool text = false;  // a column of a text type
+  };
+  std::unordered_map<std::string, Name> names;
+
+  void Add(const std::string& spelling, bool text);
+  const Name* Find(std::string_view name) const;
+};
+
+std::string TranslateSql(std::string_view sql, const Catalog& catalog);
+
+}  // namespace ado::pg

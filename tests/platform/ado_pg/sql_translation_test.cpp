@@ -1,0 +1,66 @@
+// Carrying SQL texts over to the server: names, LIKE, ORDER BY, literals left alone.
+#include "platform/ado/pg/sql_translation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ado::pg::Catalog;
+using ado::pg::TranslateSql;
+
+Catalog BookCatalog() {
+  Catalog c;
+  for (const char* table : {"System", "Purview", "Sort", "Goods"}) c.Add(table, false);
+  for (const char* column : {"nID_Sort", "nID_Gd", "nSortID_Gd", "nOpID_Pur", "nType_Pur"}) c.Add(column, false);
+  for (const char* column : {"sName_Sort", "sGrade_Sort", "sCode_Gd", "sName_Gd", "sSpec_Gd", "sKey_Sys"}) c.Add(column, true);
+  c.Add("deLowerStock_Gd", false);
+  return c;
+}
+
+TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbeddedBook) {
+  const Catalog catalog = BookCatalog();
+  struct Case {
+    const char* sql;
+    const char* server;
+  } cases[] = {
+      {"SELECT * FROM System WHERE sKey_Sys='DataName'", R"(SELECT * FROM "System" WHERE "sKey_Sys"='DataName')"},
+      {"SELECT * FROM Purview WHERE nOpID_Pur=-3 AND nType_Pur=7",
+       R"(SELECT * FROM "Purview" WHERE "nOpID_Pur"=-3 AND "nType_Pur"=7)"},
+      {"SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort",
+       R"(SELECT * FROM "Sort" WHERE "nID_Sort"<>1 ORDER BY convert_to("sGrade_Sort", 'GB18030') NULLS FIRST)"},
+      // Names are case-blind: the catalogue's spelling is taken.
+      {"select * from goods where NID_GD=5", R"(select * from "Goods" where "nID_Gd"=5)"},
+      // A name the catalogue does not know keeps its case; a function keeps its name.
+      {"SELECT COUNT(*) AS Total, lower(sName_Gd) FROM Goods",
+       R"(SELECT COUNT(*) AS "Total", lower("sName_Gd") FROM "Goods")"},
+      {"SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sGrade_Sort LIKE '01%'",
+       R"(SELECT * FROM "Goods" LEFT JOIN "Sort" ON "Sort"."nID_Sort"="Goods"."nSortID_Gd" WHERE "sGrade_Sort" )"
+       R"(ILIKE ('01%') COLLATE "C" ESCAPE '')"},
+      // The goods list: keyword search with a doubled quote, then the ordering.
+      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%12''34%' ORDER BY sName_Gd DESC",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" ILIKE ('%12''34%') COLLATE "C" ESCAPE '' ORDER BY )"
+       R"(convert_to("sName_Gd", 'GB18030') DESC NULLS LAST)"},
+      {"SELECT * FROM Goods WHERE sCode_Gd NOT LIKE 'a\\%' ESCAPE '!' AND nID_Gd>2",
+       R"(SELECT * FROM "Goods" WHERE "sCode_Gd" NOT ILIKE ('a\%') COLLATE "C" ESCAPE '!' AND "nID_Gd">2)"},
+      {"SELECT * FROM Goods WHERE (sName_Gd LIKE '%'||sCode_Gd) OR nID_Gd==1",
+       R"(SELECT * FROM "Goods" WHERE ("sName_Gd" ILIKE ('%'||"sCode_Gd") COLLATE "C" ESCAPE '') OR "nID_Gd"=1)"},
+      // Ordering by a number or an expression: only the NULL rule; an ordering of its own is kept.
+      {"SELECT * FROM Goods ORDER BY nID_Gd, deLowerStock_Gd DESC, 2 ASC NULLS LAST LIMIT 3",
+       R"(SELECT * FROM "Goods" ORDER BY "nID_Gd" NULLS FIRST, "deLowerStock_Gd" DESC NULLS LAST, 2 ASC NULLS LAST LIMIT 3)"},
+      {"SELECT * FROM (SELECT * FROM Goods ORDER BY Goods.sCode_Gd) g",
+       R"(SELECT * FROM (SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sCode_Gd", 'GB18030') NULLS FIRST) "g")"},
+      // Literals and comments pass as they stand, keywords and brackets in them included.
+      {"SELECT 'LIKE [Sort] ORDER BY x' -- Goods\nFROM Goods /* [x] */",
+       "SELECT 'LIKE [Sort] ORDER BY x' -- Goods\nFROM \"Goods\" /* [x] */"},
+      {"INSERT INTO [Sort](sName_Sort, sGrade_Sort) VALUES ('a', '01')",
+       R"(INSERT INTO "Sort"("sName_Sort", "sGrade_Sort") VALUES ('a', '01'))"},
+      {"INSERT INTO Goods (nID_Gd) VALUES (1.5e3)", R"(INSERT INTO "Goods" ("nID_Gd") VALUES (1.5e3))"},
+      {"SELECT COALESCE(MAX(CAST(substr(sGrade_Sort, 3) AS INTEGER)), 0) FROM [Sort] WHERE length(sGrade_Sort)=4",
+       R"(SELECT COALESCE(MAX(CAST(substr("sGrade_Sort", 3) AS INTEGER)), 0) FROM "Sort" WHERE length("sGrade_Sort")=4)"},
+      // Quotes inside names are doubled; Chinese names are quoted as written.
+      {"SELECT [a\"b], \"x\"\"y\", 名称 FROM Goods", R"(SELECT "a""b", "x""y", "名称" FROM "Goods")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TranslateSql(c.sql, catalog), c.server) << c.sql;
+}
+
+}  // namespace
