@@ -9,13 +9,18 @@
 
 namespace vlgrid {
 
-GridControl::GridControl(CVeloraGrid& owner)
-    : m_owner(owner), m_model(std::make_unique<GridModel>(m_store)), m_view(new GridView(*this, nullptr)) {
+GridControl::GridControl(CVeloraGrid& owner) : m_owner(owner), m_model(std::make_unique<GridModel>(m_store)) {
+  MakeView(nullptr);
+}
+
+void GridControl::MakeView(QWidget* parent) {
+  m_view = new GridView(*this, parent);
   m_view->setModel(m_model.get());
   // A reset rebuilds the header's sections with default sizes: put the column table back.
   QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, m_view, [this] { ApplyColumns(); });
   QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_view,
                    [this](int col, int, int newSize) { ColumnResized(col, newSize); });
+  m_topRow = 1;
   ApplyColumns();
 }
 
@@ -25,14 +30,23 @@ GridControl::~GridControl() {
 }
 
 void GridControl::HostIn(QWidget* frame) {
-  if (!frame || !m_view) return;
+  if (!frame) return;
+  if (m_view && m_view->parentWidget() && m_view->parentWidget() != frame) return;  // hosted elsewhere
   if (auto* line = qobject_cast<QFrame*>(frame)) line->setFrameStyle(QFrame::NoFrame);
   QLayout* layout = frame->layout();
   if (!layout) layout = new QVBoxLayout(frame);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  m_view->setParent(frame);
+  if (m_view) m_view->setParent(frame);
+  else MakeView(frame);
   layout->addWidget(m_view);
+  // A widget that joins a window goes to the end of its focus chain; the grid belongs where
+  // its frame stands in the template. Qt orders only widgets that take the focus, so the frame
+  // takes it for the moment of the move.
+  const Qt::FocusPolicy framePolicy = frame->focusPolicy();
+  frame->setFocusPolicy(Qt::TabFocus);
+  QWidget::setTabOrder(frame, m_view);
+  frame->setFocusPolicy(framePolicy);
   frame->setFocusProxy(m_view);
   m_view->show();  // visible whenever the frame is
 }

@@ -3,7 +3,8 @@
 //
 // The view exists from construction, as a hidden widget without parent, until the grid takes
 // over a frame control: then the frame becomes the view's host and the view fills it. The view
-// may die with its window before the grid object; the store and model live as long as the grid.
+// dies with its window; the store and model live as long as the grid, and the next frame the
+// grid takes over (a dialog run again) gets a new view over them.
 #pragma once
 
 #include <QPointer>
@@ -33,7 +34,8 @@ class GridControl {
   void SetInterface(IVeloraGrid* callbacks) { m_callbacks = callbacks; }
   IVeloraGrid* Interface() const { return m_callbacks; }
 
-  // Puts the view into `frame`, filling it; the frame's own frame line is dropped.
+  // Puts the view into `frame`, filling it, in the frame's place of the focus chain; the
+  // frame's own frame line is dropped. A view that died with an earlier window is made anew.
   void HostIn(QWidget* frame);
 
   // The width and hidden flag of a column as the store has them, onto the view.
@@ -60,13 +62,14 @@ class GridControl {
   std::vector<std::pair<int, int>> SelectedCells() const;
 
  private:
+  void MakeView(QWidget* parent);
   void ColumnResized(int col, int newSize);
 
   CVeloraGrid& m_owner;
   IVeloraGrid* m_callbacks = nullptr;
   CellStore m_store;
   std::unique_ptr<GridModel> m_model;
-  QPointer<GridView> m_view;
+  QPointer<GridView> m_view;  // null while the grid has no window
   bool m_applyingColumns = false;
   bool m_selectionNoteQueued = false;
   int m_topRow = 1;

@@ -107,3 +107,92 @@ TEST(GridBindingTest, GridTakesTheFramesPlaceAndMovesAndHidesAsAChildWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The focus as the control id of the dialog's child window that holds it (0 for none).
+int FocusedControlId() {
+  CWnd* focus = CWnd::GetFocus();
+  return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+TEST(GridBindingTest, ADialogRunTwiceShowsItsGridsBothTimes) {
+  kvtest::UseTestResources(":/grid_test");
+  FramesDlg dlg;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    kvtest::RunModal(dlg, [&] {
+      QApplication::processEvents();
+      QTableView* view = dlg.m_gridGoods.Control().View();
+      ASSERT_NE(view, nullptr);
+      EXPECT_TRUE(view->isVisible());
+      EXPECT_EQ(view->parentWidget(), afx::ToWidget(dlg.m_gridGoods.m_hWnd));
+      CRect frame(123, 26, 123 + 261, 26 + 119);
+      dlg.MapDialogRect(&frame);
+      EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), frame);
+      ASSERT_NE(dlg.m_gridSelected.Control().View(), nullptr);
+      EXPECT_TRUE(dlg.m_gridSelected.Control().View()->isVisible());
+      // The set-up of this run shows: the column width, the cells, the title link.
+      QHeaderView* header = view->horizontalHeader();
+      EXPECT_EQ(header->sectionSize(1), 70);
+      EXPECT_EQ(view->model()->rowCount(), 2);
+      EXPECT_EQ(view->model()->index(1, 1).data().toString(), QString("A0002"));
+      dlg.linkColumns.clear();
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(1) + 35, header->height() / 2));
+      EXPECT_EQ(dlg.linkColumns, std::vector<int>{1});
+      // Painted as a grid, not as an empty frame: the title row is not the dialog's background.
+      const QImage pixels = kvtest::Grab(view);
+      EXPECT_NE(pixels.pixel(5, 5), kvtest::Grab(afx::ToWidget(dlg.m_hWnd)).pixel(2, 2));
+    });
+    EXPECT_EQ(dlg.m_gridGoods.Control().View(), nullptr);
+    EXPECT_EQ(dlg.m_gridGoods.GetCellValue(2, 1), "A0002");
+  }
+}
+
+// A grid that is never set up again shows on its next window what its data holds.
+TEST(GridBindingTest, ANewWindowShowsTheDataTheGridKept) {
+  kvtest::UseTestResources(":/grid_test");
+  FramesDlg dlg;
+  kvtest::RunModal(dlg, [] {});
+  dlg.m_gridSelected.CreateData();
+  dlg.m_gridSelected.SetRows(4);
+  dlg.m_gridSelected.SetCols(3);
+  dlg.m_gridSelected.SetColWidth(2, 55);
+  dlg.m_gridSelected.SetCellValue(3, 2, "kept");
+  kvtest::RunModal(dlg, [&] {
+    QApplication::processEvents();
+    QTableView* view = dlg.m_gridSelected.Control().View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 3);
+    EXPECT_EQ(view->model()->index(2, 2).data().toString(), QString("kept"));
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(2), 55);
+  });
+}
+
+// Tab walks the controls in template order; each grid stands where its frame stands.
+TEST(GridBindingTest, GridsKeepTheirFramesPlaceInTheTabOrder) {
+  kvtest::UseTestResources(":/grid_test");
+  FramesDlg dlg;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<int> forward, backward;
+    kvtest::RunModal(dlg, [&] {
+      dlg.GetDlgItem(1)->SetFocus();
+      for (int i = 0; i < 11; ++i) {
+        forward.push_back(FocusedControlId());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      }
+      forward.push_back(FocusedControlId());  // round to the first again
+      for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.insert(backward.begin(), FocusedControlId());
+      }
+    });
+    const std::vector<int> order{1, 2, 10004, 10005, 10008, 10009, 10007, 10010, 10011, 10006, 10012, 1};
+    EXPECT_EQ(forward, order);
+    EXPECT_EQ(backward, std::vector<int>(order.begin(), order.end() - 1));
+  }
+}
+
+}  // namespace
