@@ -16,4 +16,11 @@ std::string_view SchemaSql();
 // False with `error` set (when given) if SQLite refuses a statement.
 bool ApplySchema(sqlite3* db, std::string* error);
 
+// Writes the planner statistics (sqlite_stat1) of a book of the size the module is built for:
+// 1,000,000 goods in 20,000 categories. They describe that shape, not the rows at hand, so that
+// the engine chooses for a new small book the plans it needs once the book has grown (on a small
+// book every plan is fast); a branch of the category tree is then found by its code prefix first.
+// Call after the indexes exist. False with `error` set (when given) on failure.
+bool ApplyPlannerStatistics(sqlite3* db, std::string* error);
+
 }  // namespace book

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "host/book/book_generator.h"
 #include "host/book/book_schema.h"
+#include "platform/ado/collations.h"
 
 namespace book {
 namespace {
@@ -24,10 +27,51 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A name in the folder of `path` that no file has yet, created empty (O_EXCL) with `fd` open.
+std::string CreateTemporaryBeside(const std::string& path, int& fd) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return name;
+    if (errno != EEXIST) Fail("cannot create " + name + ": " + std::strerror(errno));
+  }
+  Fail("cannot find a free temporary name beside " + path);
+}
+
+void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open " + path + ": " + std::strerror(errno));
+  const int rc = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0 && error != EINVAL) Fail("cannot write " + path + " to disk: " + std::strerror(error));
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Gives `from` the name `to` unless a file has that name already; never replaces one.
+void RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) Fail("the file already exists: " + to);
+  if (errno != EINVAL && errno != ENOSYS) Fail("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+  // A file system without the no-replace rename: a hard link refuses an existing name too.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) Fail("the file already exists: " + to);
+    Fail("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
+  }
+  ::unlink(from.c_str());
+}
+
 }  // namespace
 
 struct BookWriter::Impl {
-  std::string path;
+  std::string path;       // the book's final name
+  std::string temporary;  // the file written, renamed to `path` when finished
   bool created = false;
   bool finished = false;
   sqlite3* db = nullptr;
@@ -43,8 +87,8 @@ struct BookWriter::Impl {
     FinalizeStatements();
     if (db) sqlite3_close_v2(db);
     if (created && !finished) {
-      ::unlink(path.c_str());
-      ::unlink((path + "-journal").c_str());
+      ::unlink(temporary.c_str());
+      ::unlink((temporary + "-journal").c_str());
     }
   }
 
@@ -143,18 +187,18 @@ BookWriter::BookWriter(const std::string& path) : impl_(std::make_unique<Impl>()
   for (const char* suffix : {"-journal", "-wal"}) {
     if (PathExists(path + suffix)) Fail("a journal file lies beside " + path + ": " + path + suffix);
   }
-  // O_EXCL makes the existence check and the creation one step: an existing book is never
-  // touched, even when another process creates it at the same moment.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) Fail("the file already exists: " + path);
-    Fail("cannot create " + path + ": " + std::strerror(errno));
-  }
+  if (PathExists(path)) Fail("the file already exists: " + path);
+  // The book is written under a temporary name in the same folder and takes its name only when
+  // it is complete (Finish), so a writer killed half-way never leaves a broken book at `path`.
+  // The rename refuses an existing name: a book made meanwhile by another process is not touched.
+  int fd = -1;
+  w.temporary = CreateTemporaryBeside(path, fd);
   w.created = true;
   ::close(fd);
 
-  if (sqlite3_open_v2(path.c_str(), &w.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-    w.FailSql("cannot open " + path);
+  if (sqlite3_open_v2(w.temporary.c_str(), &w.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    w.FailSql("cannot open " + w.temporary);
+  if (ado::RegisterBookCollations(w.db) != SQLITE_OK) w.FailSql("registering the collations");
   w.defaultJournalMode = w.QueryText("PRAGMA journal_mode");
   w.defaultSynchronous = w.QueryInt("PRAGMA synchronous");
   w.SetJournalMode("off");
@@ -218,6 +262,8 @@ void BookWriter::Finish() {
   Impl& w = *impl_;
   w.FinalizeStatements();
   for (const std::string& sql : w.indexSql) w.Exec(sql);
+  std::string error;
+  if (!ApplyPlannerStatistics(w.db, &error)) Fail(error);
   w.Exec("COMMIT");
   w.SetJournalMode(w.defaultJournalMode);
   w.Exec("PRAGMA synchronous=" + std::to_string(w.defaultSynchronous));
@@ -226,7 +272,14 @@ void BookWriter::Finish() {
     w.db = db;
     w.FailSql("closing " + w.path);
   }
+  SyncFile(w.temporary);
+  RenameNoReplace(w.temporary, w.path);
   w.finished = true;
+  // The new name on disk. The book is complete whatever this gives, so a failure is not reported.
+  if (const int dir = ::open(FolderOf(w.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 bool WriteBook(const std::string& path, const std::function<void(BookWriter&)>& fill,

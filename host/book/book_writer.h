@@ -1,7 +1,9 @@
-// Writes one new account book: creates the file (only if no file is there), lays down the schema
-// and the System rows, takes rows in one transaction with the journal and syncing off, then
-// builds the indexes and leaves a normal rollback-journal database. Errors are thrown as
-// std::runtime_error; a writer destroyed before Finish removes the file it created.
+// Writes one new account book (only if no file is there): under a temporary name in the same
+// folder it lays down the schema and the System rows, takes rows in one transaction with the
+// journal and syncing off, then builds the indexes and the planner statistics and leaves a
+// normal rollback-journal database, which Finish gives the book's name. Errors are thrown as
+// std::runtime_error; a writer destroyed before Finish removes its temporary file, and a writer
+// killed on the way leaves only that file ("<path>.part-<pid>-<n>"), never a broken book.
 #pragma once
 
 #include <functional>

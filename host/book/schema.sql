@@ -1,4 +1,6 @@
 -- Account book schema. Texts are UTF-8; the data layer converts them to code page 936.
+-- Names and specifications sort by the collation GBK, code page 936 order (pinyin order for the
+-- common characters), which every connection to a book registers (platform/ado/collations.h).
 -- The decimal columns keep the declared type DECIMAL(18,2): the data layer takes the scale of
 -- a decimal value from it.
 
@@ -27,8 +29,8 @@ CREATE TABLE Goods (
   nID_Gd          INTEGER PRIMARY KEY,
   nSortID_Gd      INTEGER,
   sCode_Gd        TEXT,
-  sName_Gd        TEXT,
-  sSpec_Gd        TEXT,
+  sName_Gd        TEXT COLLATE GBK,
+  sSpec_Gd        TEXT COLLATE GBK,
   sUnit_Gd        TEXT,
   deInPrice_Gd    DECIMAL(18,2),
   deOutPrice_Gd   DECIMAL(18,2),
@@ -38,8 +40,11 @@ CREATE TABLE Goods (
 
 -- The category tree finds the root by its empty code and walks the rest in code order.
 CREATE INDEX Sort_Grade ON [Sort] (sGrade_Sort);
+-- A branch is found by its code prefix (sGrade_Sort LIKE 'code%'). LIKE ignores the case of ASCII
+-- letters, so the engine turns the prefix into a range only on an index that does too.
+CREATE INDEX Sort_GradePrefix ON [Sort] (sGrade_Sort COLLATE NOCASE);
 -- The goods of a branch join on the category; the goods list orders by code, name or
--- specification.
+-- specification (the last two indexes take the columns' collation GBK).
 CREATE INDEX Goods_SortID ON Goods (nSortID_Gd);
 CREATE INDEX Goods_Code ON Goods (sCode_Gd);
 CREATE INDEX Goods_Name ON Goods (sName_Gd);

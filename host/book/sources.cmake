@@ -17,7 +17,7 @@ add_library(kvbook STATIC
   ${KVBOOK_DIR}/scale_names.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/book/schema_sql.cpp
 )
-target_link_libraries(kvbook PRIVATE SQLite::SQLite3)
+target_link_libraries(kvbook PRIVATE SQLite::SQLite3 kvplatform)
 set_target_properties(kvbook PROPERTIES AUTOMOC OFF)
 
 add_executable(kvbookgen ${KVBOOK_DIR}/kvbookgen.cpp)

@@ -1,4 +1,5 @@
 target_sources(kvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/collations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/column_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_string.cpp

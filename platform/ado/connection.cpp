@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/collations.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/provider_error.h"
 #include "platform/ado/statement.h"
@@ -63,6 +64,8 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
       Raise(rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, message + ": \"" + *path + "\"");
     }
     sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);
+    if (const int collationRc = ado::RegisterBookCollations(db.get()); collationRc != SQLITE_OK)
+      RaiseEngine(db.get(), collationRc);
     // Opening reads nothing; reading the schema tells a database from any other file.
     try {
       Run(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1");

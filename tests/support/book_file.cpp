@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "host/book/book_generator.h"
+#include "platform/ado/collations.h"
 
 namespace kvtest {
 namespace {
@@ -15,6 +16,7 @@ struct Db {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot open " + path);
     sqlite3_busy_timeout(db, 5000);
+    ado::RegisterBookCollations(db);  // the goods' names and specifications are indexed by them
   }
   ~Db() { sqlite3_close(db); }
   sqlite3* db = nullptr;

@@ -1,5 +1,8 @@
 // Every writer creates its file and never overwrites or disturbs what is already there.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -33,7 +36,7 @@ TEST(BookFileTest, EmptyBookHasTheSchemaAndSystemRowsOnly) {
     EXPECT_EQ(book.Int(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
   EXPECT_EQ(book.Column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
             (std::vector<std::string>{"Goods_Code", "Goods_Name", "Goods_SortID", "Goods_Spec",
-                                      "Sort_Grade"}));
+                                      "Sort_Grade", "Sort_GradePrefix"}));
 }
 
 TEST(BookFileTest, RefusesAnExistingFileAndLeavesItUntouched) {
@@ -97,6 +100,50 @@ TEST(BookFileTest, RemovesTheFileWhenTheFillFails) {
   EXPECT_NE(error.find("UNIQUE"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+// A writer killed half way (a host killed during its first start) leaves no file at the book's
+// path, only its temporary file beside it, and a second run writes the book.
+TEST(BookFileTest, AWriterKilledHalfWayLeavesNoBookAndARerunWritesIt) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("book.kvb");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    book::WriteBook(
+        path,
+        [](book::BookWriter& writer) {
+          writer.AddCategory({1, "全部货物", ""});
+          ::kill(::getpid(), SIGKILL);
+        },
+        nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  int leftovers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    leftovers += entry.path().filename().string().rfind("book.kvb.part-", 0) == 0;
+  EXPECT_EQ(leftovers, 1) << "the temporary file of the killed writer";
+
+  std::string error;
+  ASSERT_TRUE(book::CreateDemoBook(path, &error)) << error;
+  BookReader book(path);
+  CheckBookBasics(book);
+}
+
+// Finishing never replaces a file that appeared at the path while the book was written.
+TEST(BookFileTest, AFileMadeAtThePathDuringTheWriteIsKept) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("book.kvb");
+  std::string error;
+  EXPECT_FALSE(book::WriteBook(
+      path, [&](book::BookWriter&) { kvtest::WriteFile(path, "made meanwhile\n"); }, &error));
+  EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+  EXPECT_EQ(kvtest::ReadFile(path), "made meanwhile\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/ado/collations.h"
 
 namespace book_test {
 
 BookReader::BookReader(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(db_);
+  ado::RegisterBookCollations(db_);
 }
 
 BookReader::~BookReader() { sqlite3_close(db_); }

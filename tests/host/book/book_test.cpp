@@ -8,6 +8,8 @@
 #include <set>
 
 #include "host/book/book_generator.h"
+#include "host/book/book_writer.h"
+#include "platform/ado/ado.h"
 #include "tests/host/book/book_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -147,6 +149,57 @@ TEST_F(DemoBookTest, TreeAndListQueriesUseTheIndexes) {
     const std::string plan = book.QueryPlan(c.sql);
     EXPECT_NE(plan.find(c.index), std::string::npos) << c.sql << "\n" << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << c.sql << "\n" << plan;
+  }
+}
+
+// The planner statistics and the prefix index make a branch query whose join may be reordered
+// start from the branch's categories, whatever the size of the book; the few goods found are
+// then sorted.
+TEST_F(DemoBookTest, ABranchIsFoundByItsCodePrefixFirst) {
+  BookReader book(path_);
+  for (const char* order : {"sCode_Gd", "sName_Gd DESC", "sSpec_Gd"}) {
+    const std::string sql =
+        std::string("SELECT * FROM Goods INNER JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd "
+                    "WHERE sGrade_Sort LIKE '0101%' ORDER BY ") + order;
+    const std::string plan = book.QueryPlan(sql);
+    const size_t sort = plan.find("SEARCH Sort USING INDEX Sort_GradePrefix (sGrade_Sort>? AND sGrade_Sort<?)");
+    EXPECT_NE(sort, std::string::npos) << sql << "\n" << plan;
+    EXPECT_GT(plan.find("Goods_SortID"), sort) << sql << "\n" << plan;
+  }
+  EXPECT_EQ(book.Int("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl='Goods' AND stat LIKE '1000000 %'"), 4);
+}
+
+// Names and specifications sort in code page 936 order (pinyin for the common characters), read
+// through the data layer as the goods list reads them; Unicode order would put 鲜 first.
+TEST(BookOrderTest, NamesAndSpecificationsSortInCodePage936Order) {
+  kvtest::TempDir dir;
+  const std::string path = dir.file("order.kvb");
+  const char* names[] = {"鲜榨橙汁", "高筋面粉", "高山矿泉水", "低筋面粉", "中筋面粉"};
+  std::string error;
+  ASSERT_TRUE(book::WriteBook(
+      path,
+      [&](book::BookWriter& writer) {
+        writer.AddCategory({1, "全部货物", ""});
+        long long id = 0;
+        for (const char* name : names) {
+          ++id;
+          writer.AddGoods({id, 1, "A" + std::to_string(id), name, name, "袋", 100, 200, {}, {}});
+        }
+      },
+      &error))
+      << error;
+  _ConnectionPtr connection;
+  connection.CreateInstance("ADODB.Connection");
+  connection->Open(path.c_str());
+  for (const char* field : {"sName_Gd", "sSpec_Gd"}) {
+    _RecordsetPtr goods;
+    goods.CreateInstance("ADODB.Recordset");
+    const std::string sql = std::string("SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd "
+                                        "WHERE sGrade_Sort LIKE '%' ORDER BY ") + field + " DESC";
+    goods->Open(sql.c_str(), connection, adOpenStatic, adLockOptimistic, adCmdText);
+    std::vector<std::string> order;
+    for (; !goods->IsEOF(); goods->MoveNext()) order.push_back(goods->GetCollect(field).TextValue().Utf8());
+    EXPECT_EQ(order, (std::vector<std::string>{"中筋面粉", "鲜榨橙汁", "高山矿泉水", "高筋面粉", "低筋面粉"})) << field;
   }
 }
 
