@@ -87,8 +87,6 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid {
   CString GetUseOrderField();
 
  private:
-  friend class SelectGoodsTestAccess;
-
   // Fills m_treeSort from [Sort] with the category tree's building walk; the root expanded.
   void UpdateSortTree();
   // Releases the item records of the item's branch.

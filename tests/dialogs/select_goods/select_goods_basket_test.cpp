@@ -147,4 +147,19 @@ TEST_F(SelectGoodsBasketTest, RecordsKeepTheirTextsAfterMovingInAndOut) {
   EXPECT_EQ(Setting("ImmSelect"), "1");
 }
 
+TEST_F(SelectGoodsBasketTest, ASecondRunAppendsToTheFirstRunsRecords) {
+  CSelectGoodsDlg_TN dialog;
+  dialog.m_bForceImmSelect = true;
+  for (int row : {1, 2}) {
+    const INT_PTR result = kvtest::RunModal(dialog, [&] {
+      kvtest::SelectCategory(dialog, 3);
+      Focus(GoodsGrid(dialog), row);
+      kvtest::Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+  }
+  EXPECT_EQ(Take(dialog), (std::vector<std::string>{"1 G001 高筋面粉 25kg 袋 120.50 150.00",
+                                                    "2 G002 粗粮面粉 10kg 袋 110.00 140.00"}));
+}
+
 }  // namespace
