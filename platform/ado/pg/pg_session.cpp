@@ -148,8 +148,8 @@ void Session::ReadCatalog() {
       "SELECT c.relname, false FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace"
       "   AND c.relkind IN ('r', 'v', 'm', 'p', 'f')"
       " UNION ALL "
-      "SELECT a.attname, t.typcategory = 'S' FROM pg_attribute a"
-      "  JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid"
+      "SELECT a.attname, coalesce(l.collname = 'GBK', false) FROM pg_attribute a"
+      "  JOIN pg_class c ON c.oid = a.attrelid LEFT JOIN pg_collation l ON l.oid = a.attcollation"
       " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'v', 'm', 'p', 'f')"
       "   AND a.attnum > 0 AND NOT a.attisdropped",
       {});

@@ -262,7 +262,7 @@ class Translator {
       }
     }
     expressionEnd = TrimEnd(first, expressionEnd);
-    const bool gbk = IsTextColumn(first, expressionEnd);
+    const bool gbk = IsGbkColumn(first, expressionEnd);
     if (gbk) m_out += "convert_to(";
     Emit(first, expressionEnd);
     if (gbk) m_out += ", 'GB18030')";
@@ -271,8 +271,9 @@ class Translator {
     for (size_t i = last; i < end; ++i) m_out += m_tokens[i].source;
   }
 
-  // True when the tokens are one column name, maybe with its table before a ".", of a text column.
-  bool IsTextColumn(size_t begin, size_t end) const {
+  // True when the tokens are one column name, maybe with its table before a ".", of a column in
+  // code page 936 order.
+  bool IsGbkColumn(size_t begin, size_t end) const {
     std::vector<size_t> parts;
     for (size_t i = begin; i < end; ++i)
       if (m_tokens[i].kind != Kind::Space) parts.push_back(i);
@@ -281,7 +282,7 @@ class Translator {
     if (column.kind == Kind::Word && IsKeyword(column.source)) return false;
     if (column.kind != Kind::Word && column.kind != Kind::Name) return false;
     const Catalog::Name* known = m_catalog.Find(column.kind == Kind::Name ? column.name : std::string(column.source));
-    return known && known->text;
+    return known && known->gbkOrder;
   }
 
   std::vector<Token> m_tokens;
@@ -291,7 +292,9 @@ class Translator {
 
 }  // namespace
 
-void Catalog::Add(const std::string& spelling, bool text) { names.try_emplace(Lower(spelling), Name{spelling, text}); }
+void Catalog::Add(const std::string& spelling, bool gbkOrder) {
+  names.try_emplace(Lower(spelling), Name{spelling, gbkOrder});
+}
 
 const Catalog::Name* Catalog::Find(std::string_view name) const {
   const auto it = names.find(Lower(name));

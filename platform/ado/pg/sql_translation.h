@@ -7,9 +7,10 @@
 //  - LIKE: ASCII letters match without regard to case and every other character exactly, and the
 //    backslash is an ordinary character: "a LIKE p" becomes "a ILIKE (p) COLLATE "C" ESCAPE ''"
 //    (an ESCAPE of the text's own is kept).
-//  - ORDER BY: NULL sorts first in ascending order and last in descending order; a text column of
-//    the catalogue sorts by its code page 936 bytes (GB18030 encodes every character that code
-//    page has with the same bytes, and any other without failing).
+//  - ORDER BY: NULL sorts first in ascending order and last in descending order; a column that
+//    the catalogue marks as sorted in code page 936 order (collation "GBK") sorts by its bytes in
+//    that code page (GB18030 encodes every character that code page has with the same bytes, and
+//    any other without failing).
 //  - "==" becomes "=". Literals, comments and everything else pass unchanged.
 #pragma once
 
@@ -23,11 +24,11 @@ namespace ado::pg {
 struct Catalog {
   struct Name {
     std::string spelling;
-    bool text = false;  // a column of a text type
+    bool gbkOrder = false;  // a text column that sorts in code page 936 order
   };
   std::unordered_map<std::string, Name> names;
 
-  void Add(const std::string& spelling, bool text);
+  void Add(const std::string& spelling, bool gbkOrder);
   const Name* Find(std::string_view name) const;
 };
 

@@ -12,7 +12,8 @@ Catalog BookCatalog() {
   Catalog c;
   for (const char* table : {"System", "Purview", "Sort", "Goods"}) c.Add(table, false);
   for (const char* column : {"nID_Sort", "nID_Gd", "nSortID_Gd", "nOpID_Pur", "nType_Pur"}) c.Add(column, false);
-  for (const char* column : {"sName_Sort", "sGrade_Sort", "sCode_Gd", "sName_Gd", "sSpec_Gd", "sKey_Sys"}) c.Add(column, true);
+  for (const char* column : {"sName_Sort", "sGrade_Sort", "sCode_Gd", "sKey_Sys"}) c.Add(column, false);
+  for (const char* column : {"sName_Gd", "sSpec_Gd"}) c.Add(column, true);  // in code page 936 order
   c.Add("deLowerStock_Gd", false);
   return c;
 }
@@ -27,7 +28,7 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       {"SELECT * FROM Purview WHERE nOpID_Pur=-3 AND nType_Pur=7",
        R"(SELECT * FROM "Purview" WHERE "nOpID_Pur"=-3 AND "nType_Pur"=7)"},
       {"SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort",
-       R"(SELECT * FROM "Sort" WHERE "nID_Sort"<>1 ORDER BY convert_to("sGrade_Sort", 'GB18030') NULLS FIRST)"},
+       R"(SELECT * FROM "Sort" WHERE "nID_Sort"<>1 ORDER BY "sGrade_Sort" NULLS FIRST)"},
       // Names are case-blind: the catalogue's spelling is taken.
       {"select * from goods where NID_GD=5", R"(select * from "Goods" where "nID_Gd"=5)"},
       // A name the catalogue does not know keeps its case; a function keeps its name.
@@ -47,8 +48,9 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       // Ordering by a number or an expression: only the NULL rule; an ordering of its own is kept.
       {"SELECT * FROM Goods ORDER BY nID_Gd, deLowerStock_Gd DESC, 2 ASC NULLS LAST LIMIT 3",
        R"(SELECT * FROM "Goods" ORDER BY "nID_Gd" NULLS FIRST, "deLowerStock_Gd" DESC NULLS LAST, 2 ASC NULLS LAST LIMIT 3)"},
-      {"SELECT * FROM (SELECT * FROM Goods ORDER BY Goods.sCode_Gd) g",
-       R"(SELECT * FROM (SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sCode_Gd", 'GB18030') NULLS FIRST) "g")"},
+      {"SELECT * FROM (SELECT * FROM Goods ORDER BY Goods.sSpec_Gd) g ORDER BY sCode_Gd",
+       R"(SELECT * FROM (SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sSpec_Gd", 'GB18030') NULLS FIRST) "g" )"
+       R"(ORDER BY "sCode_Gd" NULLS FIRST)"},
       // Literals and comments pass as they stand, keywords and brackets in them included.
       {"SELECT 'LIKE [Sort] ORDER BY x' -- Goods\nFROM Goods /* [x] */",
        "SELECT 'LIKE [Sort] ORDER BY x' -- Goods\nFROM \"Goods\" /* [x] */"},

@@ -1,0 +1,288 @@
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/book/pg_book.h"
+#include "platform/ado/field_value.h"
+#include "platform/ado/pg/pg_connection_string.h"
+#include "platform/com/com_error.h"
+#include "platform/com/decimal.h"
+
+namespace book {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+enum class Kind { Integer, Text, Hundredths };
+struct Column {
+  const char* name;
+  Kind kind;
+};
+struct Table {
+  const char* name;
+  std::vector<Column> columns;
+  const char* key;  // the identity key whose counter follows the copied ids, or nullptr
+};
+
+const std::vector<Table>& BookTables() {
+  static const std::vector<Table> tables = {
+      {"System", {{"sKey_Sys", Kind::Text}, {"sValue_Sys", Kind::Text}}, nullptr},
+      {"Purview", {{"nOpID_Pur", Kind::Integer}, {"nType_Pur", Kind::Integer}}, nullptr},
+      {"Sort", {{"nID_Sort", Kind::Integer}, {"sName_Sort", Kind::Text}, {"sGrade_Sort", Kind::Text}}, "nID_Sort"},
+      {"Goods",
+       {{"nID_Gd", Kind::Integer}, {"nSortID_Gd", Kind::Integer}, {"sCode_Gd", Kind::Text}, {"sName_Gd", Kind::Text},
+        {"sSpec_Gd", Kind::Text}, {"sUnit_Gd", Kind::Text}, {"deInPrice_Gd", Kind::Hundredths},
+        {"deOutPrice_Gd", Kind::Hundredths}, {"deLowerStock_Gd", Kind::Hundredths},
+        {"deUpperStock_Gd", Kind::Hundredths}},
+       "nID_Gd"},
+  };
+  return tables;
+}
+
+std::string Quoted(std::string_view name) {
+  std::string q = "\"";
+  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+std::string ColumnList(const Table& t, bool quoted) {
+  std::string list;
+  for (const Column& c : t.columns) list += (list.empty() ? "" : ", ") + (quoted ? Quoted(c.name) : std::string(c.name));
+  return list;
+}
+
+// An order-independent checksum of rows: the sum of a 64-bit FNV-1a hash of each row's values.
+class RowSum {
+ public:
+  void Add(const std::string& table, const std::vector<std::optional<std::string>>& row) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](std::string_view bytes) {
+      for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    mix(table);
+    for (const auto& value : row) {
+      mix(value ? "\x1f" : "\x1e");  // NULL differs from the empty text
+      if (value) mix(*value);
+    }
+    m_sum += h;
+  }
+  std::string Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, m_sum);
+    return text;
+  }
+
+ private:
+  std::uint64_t m_sum = 0;
+};
+
+// A value of the SQLite book as the server's text for its column; nullopt for NULL. Decimals are
+// read as the data layer reads them (a double rounded to two places, half away from zero).
+std::optional<std::string> ServerText(sqlite3_stmt* s, int i, const Table& table, const Column& column) {
+  const int type = sqlite3_column_type(s, i);
+  if (type == SQLITE_NULL) return std::nullopt;
+  const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+  const std::string text = raw ? raw : "";
+  auto bad = [&]() -> std::string {
+    Fail(std::string("table ") + table.name + ", column " + column.name + ": \"" + text + "\" is no " +
+         (column.kind == Kind::Integer ? "integer" : "number"));
+  };
+  switch (column.kind) {
+    case Kind::Text:
+      return text;
+    case Kind::Integer:
+      if (type == SQLITE_INTEGER) return std::to_string(sqlite3_column_int64(s, i));
+      return bad();
+    case Kind::Hundredths: {
+      DECIMAL d;
+      bool ok = false;
+      if (type == SQLITE_INTEGER) ok = com::DecimalFromText(std::to_string(sqlite3_column_int64(s, i)), 2, d);
+      else if (type == SQLITE_FLOAT) ok = ado::detail::DecimalFromStoredDouble(sqlite3_column_double(s, i), 2, d);
+      else ok = com::DecimalFromText(text, 2, d);
+      if (!ok) return bad();
+      return com::DecimalToScaledText(d);
+    }
+  }
+  return bad();
+}
+
+void AppendCopyField(std::string& line, const std::optional<std::string>& value) {
+  if (!value) {
+    line += "\\N";
+    return;
+  }
+  for (char c : *value) {
+    switch (c) {
+      case '\\': line += "\\\\"; break;
+      case '\t': line += "\\t"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      default: line += c;
+    }
+  }
+}
+
+struct Server {
+  explicit Server(const std::string& connectionString) {
+    const auto parameters = ado::pg::ConnectionParameters(connectionString);
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : parameters) {
+      keys.push_back(k.c_str());
+      values.push_back(v.c_str());
+    }
+    keys.insert(keys.end(), {"client_encoding", "options", nullptr});
+    values.insert(values.end(), {"UTF8", "-c standard_conforming_strings=on", nullptr});
+    conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(conn) != CONNECTION_OK) Fail(std::string("cannot connect to the server: ") + PQerrorMessage(conn));
+  }
+  ~Server() { PQfinish(conn); }
+
+  using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+  Result Exec(const std::string& sql) {
+    Result r(PQexec(conn, sql.c_str()), &PQclear);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql.substr(0, 80) + ": " + PQerrorMessage(conn));
+    return r;
+  }
+  std::string Value(const std::string& sql) {
+    Result r = Exec(sql);
+    return PQntuples(r.get()) ? PQgetvalue(r.get(), 0, 0) : "";
+  }
+
+  PGconn* conn = nullptr;
+};
+
+struct Lite {
+  explicit Lite(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      Fail("cannot open " + path + ": " + sqlite3_errmsg(db));
+  }
+  ~Lite() { sqlite3_close(db); }
+  sqlite3* db = nullptr;
+};
+
+// Sends the rows of one table with COPY; adds them to `sum` as sent and returns their count.
+long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum) {
+  sqlite3_stmt* s = nullptr;
+  const std::string select = "SELECT " + ColumnList(table, false) + " FROM [" + table.name + "]";
+  if (sqlite3_prepare_v2(lite.db, select.c_str(), -1, &s, nullptr) != SQLITE_OK)
+    Fail(select + ": " + sqlite3_errmsg(lite.db));
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(s, &sqlite3_finalize);
+
+  Server::Result started(PQexec(server.conn, ("COPY " + Quoted(table.name) + " (" + ColumnList(table, true) + ") FROM STDIN").c_str()),
+                         &PQclear);
+  if (PQresultStatus(started.get()) != PGRES_COPY_IN) Fail(std::string("COPY: ") + PQerrorMessage(server.conn));
+  long long rows = 0;
+  std::string buffer, line;
+  std::vector<std::optional<std::string>> row(table.columns.size());
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    line.clear();
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+      row[i] = ServerText(s, static_cast<int>(i), table, table.columns[i]);
+      if (i) line += '\t';
+      AppendCopyField(line, row[i]);
+    }
+    line += '\n';
+    buffer += line;
+    sum.Add(table.name, row);
+    ++rows;
+    if (buffer.size() > (1 << 20)) {
+      if (PQputCopyData(server.conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
+        Fail(std::string("COPY: ") + PQerrorMessage(server.conn));
+      buffer.clear();
+    }
+  }
+  if (rc != SQLITE_DONE) Fail(select + ": " + sqlite3_errmsg(lite.db));
+  if (!buffer.empty() && PQputCopyData(server.conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
+    Fail(std::string("COPY: ") + PQerrorMessage(server.conn));
+  if (PQputCopyEnd(server.conn, nullptr) != 1) Fail(std::string("COPY: ") + PQerrorMessage(server.conn));
+  Server::Result done(PQgetResult(server.conn), &PQclear);
+  if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+    Fail(std::string("copying table ") + table.name + ": " + PQerrorMessage(server.conn));
+  while (PGresult* more = PQgetResult(server.conn)) PQclear(more);
+  return rows;
+}
+
+// Counts and sums up the rows as the server holds them.
+ServerCopyReport ReadBack(Server& server) {
+  ServerCopyReport report;
+  RowSum sum;
+  long long* counts[] = {&report.systemRows, &report.purviewRows, &report.sortRows, &report.goodsRows};
+  int index = 0;
+  for (const Table& table : BookTables()) {
+    Server::Result r = server.Exec("SELECT " + ColumnList(table, true) + " FROM " + Quoted(table.name));
+    std::vector<std::optional<std::string>> row(table.columns.size());
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      for (int c = 0; c < static_cast<int>(row.size()); ++c)
+        row[static_cast<size_t>(c)] =
+            PQgetisnull(r.get(), i, c) ? std::nullopt : std::optional<std::string>(PQgetvalue(r.get(), i, c));
+      sum.Add(table.name, row);
+    }
+    *counts[index++] = PQntuples(r.get());
+  }
+  report.checksum = sum.Hex();
+  return report;
+}
+
+}  // namespace
+
+bool CopyBookToServer(const std::string& sqlitePath, const std::string& connectionString, ServerCopyReport* report,
+                      std::string* error) {
+  try {
+    Lite lite(sqlitePath);
+    Server server(connectionString);
+    if (server.Value("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace"
+                     " AND relname IN ('System', 'Purview', 'Sort', 'Goods')") != "0")
+      Fail("the server database holds a book already; a book is never overwritten");
+
+    server.Exec("BEGIN");
+    server.Exec(std::string(ServerSchemaSql()));
+    // Rows go in before the indexes are built: much faster than keeping them up to date.
+    std::vector<std::string> indexes;
+    Server::Result found = server.Exec(
+        "SELECT i.indexrelid::regclass::text, pg_get_indexdef(i.indexrelid) FROM pg_index i"
+        " JOIN pg_class c ON c.oid = i.indrelid"
+        " WHERE c.relnamespace = current_schema()::regnamespace AND NOT i.indisprimary");
+    for (int i = 0; i < PQntuples(found.get()); ++i) {
+      server.Exec(std::string("DROP INDEX ") + PQgetvalue(found.get(), i, 0));
+      indexes.emplace_back(PQgetvalue(found.get(), i, 1));
+    }
+    ServerCopyReport sent;
+    RowSum sum;
+    long long* counts[] = {&sent.systemRows, &sent.purviewRows, &sent.sortRows, &sent.goodsRows};
+    int index = 0;
+    for (const Table& table : BookTables()) {
+      *counts[index++] = CopyTable(lite, server, table, sum);
+      if (table.key)
+        server.Exec("SELECT setval(pg_get_serial_sequence(" + std::string("'") + Quoted(table.name) + "', '" +
+                    table.key + "'), coalesce(max(" + Quoted(table.key) + "), 0) + 1, false) FROM " +
+                    Quoted(table.name));
+    }
+    sent.checksum = sum.Hex();
+    for (const std::string& sql : indexes) server.Exec(sql);
+    server.Exec("ANALYZE");
+    server.Exec("COMMIT");
+
+    const ServerCopyReport stored = ReadBack(server);
+    if (stored.systemRows != sent.systemRows || stored.purviewRows != sent.purviewRows ||
+        stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)
+      Fail("the server holds other rows than were sent (checksum " + stored.checksum + ", sent " + sent.checksum + ")");
+    if (report) *report = stored;
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+  } catch (const _com_error& e) {
+    if (error) *error = e.Description().Utf8();
+  }
+  return false;
+}
+
+}  // namespace book
