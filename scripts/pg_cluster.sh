@@ -70,7 +70,7 @@ case "$command" in
       as_owner "$bindir/pg_ctl" -D "$dir/data" -w -t 60 -m fast stop >/dev/null || true
     fi
     # Only a folder this script laid out is removed.
-    if [ -d "$dir/data" ] || [ -d "$dir/socket" ]; then rm -rf "$dir"; fi
+    if [ -d "$dir/data" ] || [ -d "$dir/socket" ]; then rm -rf "$dir"; else rmdir "$dir" 2>/dev/null || true; fi
     ;;
   *) usage ;;
 esac

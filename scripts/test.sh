@@ -20,4 +20,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
+# The PostgreSQL provider's cases run against a throwaway cluster, stopped on any exit (a server
+# of one's own may be named in KV_PG_CONNECTION instead).
+if [ -z "${KV_PG_CONNECTION:-}" ]; then
+  pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpg.XXXXXX")
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"' EXIT
+  trap 'exit 130' INT TERM
+  eval "$(bash scripts/pg_cluster.sh start "$pgdir")"
+fi
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
