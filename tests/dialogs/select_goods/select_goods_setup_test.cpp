@@ -174,4 +174,19 @@ TEST_F(SelectGoodsSetupTest, TheListTakesTheHeightOfTheModeIn) {
   });
 }
 
+// Every item record goes when the window does, those of a further top-level item too (the
+// sanitizer build reports a record left behind).
+TEST_F(SelectGoodsSetupTest, ASecondEmptyCodeIsAFurtherTopLevelItemWhoseRecordsAreReleased) {
+  book.Exec("INSERT INTO [Sort] VALUES (6, '另一个根', '')");
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    CTreeCtrl& tree = kvtest::Tree(dialog);
+    const HTREEITEM second = tree.GetNextSiblingItem(tree.GetRootItem());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetItemText(second).ToUtf8(), "另一个根");
+    EXPECT_NE(tree.GetChildItem(second), nullptr) << "the first level follows the later empty code";
+    dialog.EndDialog(IDCANCEL);
+  });
+}
+
 }  // namespace
