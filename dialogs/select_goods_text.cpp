@@ -26,7 +26,10 @@ CString DoubleQuotes(const CString& text) {
 namespace selectgoods {
 
 CString BranchQuery(const CString& grade) {
-  return "SELECT Goods.*, [Sort].sName_Sort FROM Goods LEFT JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
+  // An inner join lists exactly what the left outer join would (a goods item without a category
+  // row has no code, and the LIKE drops it), but leaves the engine free to start from the
+  // branch's categories: the cost follows the branch, not the book.
+  return "SELECT Goods.*, [Sort].sName_Sort FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
          "WHERE sGrade_Sort LIKE '" +
          DoubleQuotes(grade) + "%'";
 }

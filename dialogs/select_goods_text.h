@@ -13,7 +13,8 @@ CString GetFieldText(_RecordsetPtr& set, const char* field);
 CString DoubleQuotes(const CString& text);
 
 namespace selectgoods {
-// The goods of a category's branch: every goods item whose category code begins with `grade`.
+// The goods of a category's branch: every goods item whose category code begins with `grade`
+// (goods whose category row is missing are never listed).
 CString BranchQuery(const CString& grade);
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count
 // as 0), with the keyword's quotes doubled.

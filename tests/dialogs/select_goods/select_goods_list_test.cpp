@@ -56,7 +56,7 @@ TEST_F(SelectGoodsListTest, TheBranchQueryQuotesTheCodeAndOrdersByTheStoredField
   kvtest::RunModal(dialog, [&] {
     kvtest::SelectCategory(dialog, 5);
     EXPECT_EQ(LastQuery(),
-              "SELECT Goods.*, [Sort].sName_Sort FROM Goods LEFT JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
+              "SELECT Goods.*, [Sort].sName_Sort FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
               "WHERE sGrade_Sort LIKE '0''%' ORDER BY sName_Gd DESC");
     kvtest::SelectCategory(dialog, 1);
     EXPECT_EQ(LastQuery().find("WHERE sGrade_Sort LIKE '%' ORDER BY"), LastQuery().find("WHERE")) << LastQuery();
