@@ -11,4 +11,5 @@ target_sources(kvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/row_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/statement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_queue.cpp
 )

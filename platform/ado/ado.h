@@ -5,7 +5,9 @@
 // A connection and its recordsets are used by one thread at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/com/bstr.h"
 #include "platform/com/com_error.h"
@@ -97,7 +99,9 @@ class _Connection : public com::RefCounted {
   void SetBusyTimeout(int milliseconds);  // the same in milliseconds, for tests and tools
 
   // BeginTrans takes the write lock at once (waiting up to the timeout for other writers) and
-  // returns the nesting level 1; a transaction inside a transaction is refused.
+  // returns the nesting level 1; a transaction inside a transaction is refused. Writers of one
+  // book get the lock in the order they asked for it, across processes: they queue in a lock file
+  // beside the book ("<book>-lock", see write_queue.h) until the transaction ends.
   long BeginTrans();
   HRESULT CommitTrans();
   HRESULT RollbackTrans();
@@ -179,3 +183,17 @@ class _Recordset : public com::RefCounted {
 };
 
 using _RecordsetPtr = _com_ptr_t<_Recordset>;
+
+namespace ado {
+// What one _Recordset::Open was called with. Not part of the original interface: the observer
+// below lets tests and tools see how each caller opens its queries.
+struct OpenCall {
+  std::string sourceUtf8;  // the SQL text; empty when the source was no text
+  CursorTypeEnum cursorType;
+  LockTypeEnum lockType;
+  long options;
+};
+// Called at the start of every Open of the process, before the query runs; an empty function
+// removes it. Set it while no Open runs.
+void SetOpenObserver(std::function<void(const OpenCall&)> observer);
+}  // namespace ado

@@ -1,6 +1,10 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <optional>
+#include <thread>
 #include <string>
 
 #include "platform/ado/ado.h"
@@ -8,6 +12,7 @@
 #include "platform/ado/connection_string.h"
 #include "platform/ado/provider_error.h"
 #include "platform/ado/statement.h"
+#include "platform/ado/write_queue.h"
 
 using ado::detail::Raise;
 using ado::detail::RaiseEngine;
@@ -15,6 +20,7 @@ using ado::detail::RaiseEngine;
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
+using Clock = std::chrono::steady_clock;
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -32,8 +38,30 @@ void Run(sqlite3* db, const char* sql) {
 }  // namespace
 
 struct _Connection::Impl {
+  // Declared before the database, so that the database (and its transaction) goes first and the
+  // turn in the queue only after it.
+  ado::detail::WriteQueue writeQueue;
   std::unique_ptr<sqlite3, CloseDatabase> db;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
+  // The end of the current wait for a lock; set by BeginTrans for the queue and the engine
+  // together, else each wait of the engine gets the whole timeout from its start.
+  std::optional<Clock::time_point> deadline;
+  Clock::time_point busyStart;
+
+  // The engine's busy handler: short sleeps that grow to 1 ms, instead of the engine's own that
+  // grow to 100 ms and let a lock that is free again lie unused.
+  static int BusyWait(void* self, int count) {
+    Impl& impl = *static_cast<Impl*>(self);
+    const Clock::time_point now = Clock::now();
+    if (count == 0) impl.busyStart = now;
+    const Clock::time_point end =
+        impl.deadline ? *impl.deadline : impl.busyStart + std::chrono::milliseconds(impl.busyTimeoutMs);
+    if (now >= end) return 0;
+    const auto sleep = std::min<Clock::duration>(std::chrono::microseconds(count < 6 ? 20 << count : 1000), end - now);
+    std::this_thread::sleep_for(sleep);
+    return 1;
+  }
+  void InstallBusyHandler() const { sqlite3_busy_handler(db.get(), &Impl::BusyWait, const_cast<Impl*>(this)); }
 
   sqlite3* Open() const {
     if (!db) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
@@ -63,9 +91,9 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
       const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
       Raise(rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL, message + ": \"" + *path + "\"");
     }
-    sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);
     if (const int collationRc = ado::RegisterBookCollations(db.get()); collationRc != SQLITE_OK)
       RaiseEngine(db.get(), collationRc);
+    sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);  // the queue's handler follows below
     // Opening reads nothing; reading the schema tells a database from any other file.
     try {
       Run(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1");
@@ -73,6 +101,9 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
       Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
     }
     m_impl->db = std::move(db);
+    m_impl->InstallBusyHandler();
+    if (const char* file = sqlite3_db_filename(m_impl->db.get(), "main"); file && *file)
+      m_impl->writeQueue.Open(file);  // the lock file comes with the first transaction
     return S_OK;
   });
 }
@@ -80,6 +111,7 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
 HRESULT _Connection::Close() {
   m_impl->Open();
   m_impl->db.reset();  // the engine rolls back a transaction still open
+  m_impl->writeQueue.Close();
   return S_OK;
 }
 
@@ -93,13 +125,26 @@ long _Connection::GetCommandTimeout() const { return m_impl->busyTimeoutMs / 100
 
 void _Connection::SetBusyTimeout(int milliseconds) {
   m_impl->busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
-  if (m_impl->db) sqlite3_busy_timeout(m_impl->db.get(), m_impl->busyTimeoutMs);
 }
 
 long _Connection::BeginTrans() {
   sqlite3* db = m_impl->Open();
   if (!sqlite3_get_autocommit(db)) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
-  Run(db, "BEGIN IMMEDIATE");
+  // The turn first, then the engine's lock, both within one timeout. After a timeout in the queue
+  // the engine is asked once more without waiting: its lock may be free after all.
+  Impl& impl = *m_impl;
+  impl.deadline = Clock::now() + std::chrono::milliseconds(impl.busyTimeoutMs);
+  struct EndWait {
+    Impl& impl;
+    ~EndWait() { impl.deadline.reset(); }
+  } endWait{impl};
+  impl.writeQueue.Enter(*impl.deadline);
+  try {
+    Run(db, "BEGIN IMMEDIATE");
+  } catch (...) {
+    impl.writeQueue.Leave();
+    throw;
+  }
   return 1;
 }
 
@@ -107,6 +152,7 @@ HRESULT _Connection::CommitTrans() {
   sqlite3* db = m_impl->Open();
   if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   Run(db, "COMMIT");  // on failure (another reader holds the file) the transaction stays open
+  m_impl->writeQueue.Leave();
   return S_OK;
 }
 
@@ -114,6 +160,7 @@ HRESULT _Connection::RollbackTrans() {
   sqlite3* db = m_impl->Open();
   if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   Run(db, "ROLLBACK");
+  m_impl->writeQueue.Leave();
   return S_OK;
 }
 

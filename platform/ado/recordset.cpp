@@ -38,7 +38,14 @@ bool NothingFollows(std::string_view rest) {
   return true;
 }
 
+std::function<void(const ado::OpenCall&)>& OpenObserver() {
+  static std::function<void(const ado::OpenCall&)> observer;
+  return observer;
+}
+
 }  // namespace
+
+void ado::SetOpenObserver(std::function<void(const OpenCall&)> observer) { OpenObserver() = std::move(observer); }
 
 struct _Recordset::Impl {
   bool open = false;
@@ -140,9 +147,11 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& activeC
   return Open(source, activeConnection.GetInterfacePtr(), cursorType, lockType, options);
 }
 
-HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection, CursorTypeEnum /*cursorType*/,
+HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection, CursorTypeEnum cursorType,
                          LockTypeEnum lockType, long options) {
   return ado::detail::Guarded([&]() {
+    if (OpenObserver())
+      OpenObserver()({source.vt == VT_BSTR ? source.TextValue().Utf8() : std::string(), cursorType, lockType, options});
     Impl& r = *m_impl;
     if (r.open) Raise(AdoError(adErrObjectOpen), "The recordset is open already; close it first.");
     sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;
