@@ -113,8 +113,11 @@ TEST_F(HostCli, TakesBookPathsExactly) {
     EXPECT_NE(first.out.find("created:       " + book + "\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("categories:    56\n"), std::string::npos) << first.out;
     EXPECT_TRUE(fs::is_regular_file(book));
+    // Nothing beside it but the engine's own files named after it ("<name>-lock").
     const auto made = Listing(home + "books");
-    EXPECT_EQ(made.back(), name);  // nothing else beside it (a folder for "书/")
+    for (const std::string& entry : made) {
+      if (entry.back() != '/') EXPECT_EQ(entry.rfind(name, 0), 0u) << entry;
+    }
     const HostRun second = Run(book);
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out.find("created:"), std::string::npos) << second.out;
