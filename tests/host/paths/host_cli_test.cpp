@@ -116,7 +116,9 @@ TEST_F(HostCli, TakesBookPathsExactly) {
     // Nothing beside it but the engine's own files named after it ("<name>-lock").
     const auto made = Listing(home + "books");
     for (const std::string& entry : made) {
-      if (entry.back() != '/') EXPECT_EQ(entry.rfind(name, 0), 0u) << entry;
+      if (entry.back() != '/') {
+        EXPECT_EQ(entry.rfind(name, 0), 0u) << entry;
+      }
     }
     const HostRun second = Run(book);
     EXPECT_EQ(second.exitCode, 0) << second.err;
