@@ -78,7 +78,7 @@ const OkCase kOkCases[] = {
     {"no goods chosen, whatever the limits", -1, "5", "0", 10000, kNoGoods, kNoGoodsText, nullptr},
     {"no goods chosen, id 0", 0, "", "", 10000, kNoGoods, kNoGoodsText, nullptr},
     {"upper 0", kvtest::kCola, "", "0", 10003, kZero, kZeroText, nullptr},
-    {"upper 0.00", kvtest::kCola, "-5", "0.00", 10003, kZero, kZeroText, nullptr},
+    {"upper 0.00, before the order check", kvtest::kCola, "5", "0.00", 10003, kZero, kZeroText, nullptr},
     {"upper 0 with spaces", kvtest::kCola, "", " 0 ", 10003, kZero, kZeroText, nullptr},
     {"upper -0", kvtest::kCola, "", "-0", 10003, kZero, kZeroText, nullptr},
     {"letters in the upper limit read as 0", kvtest::kCola, "1", "abc", 10003, kZero, kZeroText, nullptr},

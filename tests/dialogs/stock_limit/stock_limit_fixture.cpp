@@ -135,6 +135,13 @@ int Worker::Wait() {
   return WIFSIGNALED(m_status) ? -WTERMSIG(m_status) : -999;
 }
 
+bool Worker::Running() {
+  if (m_pid <= 0) return false;
+  if (waitpid(m_pid, &m_status, WNOHANG) == 0) return true;
+  m_pid = 0;
+  return false;
+}
+
 std::string Worker::Out() const { return Slurp(m_dir.file("out")); }
 std::string Worker::Err() const { return Slurp(m_dir.file("err")); }
 

@@ -68,6 +68,8 @@ class Worker {
 
   // Waits for the end; the exit code (-signal for a signal).
   int Wait();
+  // False once the process has ended.
+  bool Running();
   std::string Out() const;
   std::string Err() const;
 

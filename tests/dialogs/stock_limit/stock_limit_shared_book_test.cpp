@@ -25,15 +25,20 @@ const struct {
   int goodsId;
   const char* lower;
   const char* upper;
-  bool dropRow;
-  const char* box;  // regular expression over the box's text
+  const char* option;  // for the worker: "drop-row", "busy=<ms>" or ""
+  bool lockedByAnother;
+  const char* box;     // regular expression over the box's text
 } kRefusedStores[] = {
-    {"letters in the lower limit", kvtest::kSugar, "abc", "5", false, "类型不匹配。\r\n\r\n.*deLowerStock_Gd"},
-    {"full-width digits in the lower limit", kvtest::kSugar, "１２", "5", false,
+    {"letters in the lower limit", kvtest::kSugar, "abc", "5", "", false, "类型不匹配。\r\n\r\n.*deLowerStock_Gd"},
+    {"full-width digits in the lower limit", kvtest::kSugar, "１２", "5", "", false,
      "类型不匹配。\r\n\r\n.*deLowerStock_Gd"},
-    {"an upper limit beyond the book's decimal", kvtest::kSugar, "1", "1e400", false, "\r\n\r\n.*deUpperStock_Gd"},
-    {"a goods id without a row", 99, "1", "2", false, "\r\n\r\n"},
-    {"a row deleted before OK", kvtest::kSugar, "1", "5", true, "\r\n\r\n"},
+    {"an upper limit beyond the book's decimal", kvtest::kSugar, "1", "1e400", "", false,
+     "\r\n\r\n.*1e400.*deUpperStock_Gd"},
+    {"a goods id without a row", 99, "1", "2", "", false, "Unknown error 0x800A0BCD\r\n\r\n.*no current row"},
+    {"a row deleted before OK", kvtest::kSugar, "1", "5", "drop-row", false,
+     "Unknown error 0x800A0BCD\r\n\r\n.*no current row"},
+    {"the write lock held by another clerk", kvtest::kSugar, "1", "5", "busy=200", true,
+     "\r\n\r\n.*database is locked"},
 };
 
 TEST_F(StockLimitSharedBookTest, RefusedStoreTakesTheErrorPathAndTheNextOpenerSeesTheOldLimits) {
@@ -41,15 +46,18 @@ TEST_F(StockLimitSharedBookTest, RefusedStoreTakesTheErrorPathAndTheNextOpenerSe
     SCOPED_TRACE(c.what);
     const std::string before = kvtest::StoredLimits(book, kvtest::kSugar);
     std::vector<std::string> args{"store", book.path(), std::to_string(c.goodsId), c.lower, c.upper};
-    if (c.dropRow) args.push_back("drop-row");
+    if (*c.option) args.push_back(c.option);
+    _ConnectionPtr other = kvtest::Connect(book.path());
+    if (c.lockedByAnother) other->BeginTrans();
     Worker worker(args);
     EXPECT_EQ(worker.Wait(), 1) << worker.Out() << worker.Err();
+    if (c.lockedByAnother) other->CommitTrans();
     const std::string err = worker.Err();
     EXPECT_TRUE(std::regex_search(err, std::regex(std::string("<box type=16>[^<]*") + c.box + "[^<]*</box>")))
         << err;
     EXPECT_EQ(err.find("<box", err.find("</box>")), std::string::npos) << "one box only";
 
-    if (c.dropRow) {
+    if (std::string(c.option) == "drop-row") {
       EXPECT_EQ(kvtest::StoredLimits(book, kvtest::kSugar), "<none>");
       book.Exec("INSERT INTO Goods VALUES (4, 1, 'G04', '白糖', '1kg', '', 1, 2, 1, 2)");
       continue;
@@ -92,15 +100,12 @@ TEST_F(StockLimitSharedBookTest, TwoClerksStoringAtOnceTakeTurnsAndNeverMixTheir
   };
   const std::string readPair = "SELECT deLowerStock_Gd || '|' || deUpperStock_Gd FROM Goods WHERE nID_Gd=" + id;
   int looks = 0;
-  const auto until = steady_clock::now() + seconds(60);
-  std::string seen;
-  while (steady_clock::now() < until) {
+  while (first.Running() || second.Running()) {
     const std::string pair = book.Query(readPair);
     if (pair != "10|1234.5") {
       ++looks;
       EXPECT_TRUE(consistent(pair)) << pair;
     }
-    if (book.Query("SELECT count(*) FROM StoreLog") == std::to_string(2 * kRounds)) break;
   }
   EXPECT_EQ(first.Wait(), 0) << first.Out() << first.Err();
   EXPECT_EQ(second.Wait(), 0) << second.Out() << second.Err();

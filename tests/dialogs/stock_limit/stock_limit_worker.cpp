@@ -3,8 +3,9 @@
 // screen. Exit codes: 0 every store closed the dialog with OK, 1 the database error path,
 // 2 wrong arguments, 3 the dialog stayed open (a tip was shown).
 //
-//   stock_limit_worker store <book> <goods id> <lower> <upper> [drop-row]
-//       one store; "drop-row" deletes the goods row through another connection just before OK
+//   stock_limit_worker store <book> <goods id> <lower> <upper> [drop-row] [busy=<ms>]
+//       one store; "drop-row" deletes the goods row through another connection just before OK,
+//       "busy=" sets how long the connection waits for a lock
 //   stock_limit_worker race <book> <goods id> <tag> <rounds> <start, ms since the epoch>
 //       from the start time on, <rounds> stores of lower tag*10000+r and upper tag*100000+r;
 //       prints "stores=<n> max_ms=<ms> median_ms=<ms>" (time from OK to the dialog's end)
@@ -94,7 +95,13 @@ int main(int argc, char** argv) {
 
   int code = 2;
   if (mode == "store" && argc >= 6) {
-    code = StoreOnce(goodsId, argv[4], argv[5], argc >= 7 && std::string(argv[6]) == "drop-row" ? book : "") < 0 ? 3 : 0;
+    std::string dropFrom;
+    for (int i = 6; i < argc; ++i) {
+      const std::string option = argv[i];
+      if (option == "drop-row") dropFrom = book;
+      if (option.rfind("busy=", 0) == 0) KVCtn()->SetBusyTimeout(std::stoi(option.substr(5)));
+    }
+    code = StoreOnce(goodsId, argv[4], argv[5], dropFrom) < 0 ? 3 : 0;
   } else if (mode == "race" && argc >= 7) {
     code = Race(goodsId, std::stoi(argv[4]), std::stoi(argv[5]), std::stoll(argv[6]));
   }
