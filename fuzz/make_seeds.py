@@ -54,6 +54,15 @@ SEEDS = {
         b"Grid\x00Col1\x00-3\x00[Grid]\nCol0=80\nCol1=120\n[Other]\nCol1=5",
         gbk("帐簿") + b"\x00" + gbk("名称") + b"\x00" + gbk("货物") + b"\x00",
     ],
+    "select_goods_query": [
+        b"\x0012'34", b"\x01" + gbk("货物"), b"\x02100%", b"\x01a_b", b"\x00[x]", b"\x03", b"\x0301",
+        b"\x03'0101", b"\x01\x81'", b"\x01" + gbk("帐") + b"'", b"\x02' OR ''='", b"\x01\xff", b"\x00   ",
+        b"\x01'; DROP TABLE Goods; --", b"\x03%", b"\x02\\",
+    ],
+    "stock_limit_text": [
+        b"1,234.50", b" 1,000 ", b"0", b"0.00", b" 0 ", b"abc", b"-5", b"1e-30", b"1e400", b"0x10", b"inf", b"nan",
+        b".5", b"5.", b"1e", b"1e+", b"+.e1", b"\t12\n", b"1,2,3", b"\xa3\xb1", b"-0", b"1.7976931348623159e308",
+    ],
     "sort_tree": [
         b"\x00\x01\x06\x00\x01\x00\x01\x06\x00\x01\x00\x01\x00\x01\x06\x00\x02\x06\x00\x02\x00\x01",
         b"\x00\x01\x06\x00\x01\x00\x01\x00\x01",

@@ -4,7 +4,8 @@
 # Targets: the sources fuzz/<target>_fuzz.cpp. Each run starts from the seeds in
 # fuzz/corpus/<target>/ and keeps what it learns in <build>/corpus/<target>/; an input that
 # shows a fault is written to <build>/artifacts/<target>/ and the script ends non-zero.
-# KV_FUZZ_BUILD names the build folder (default build-fuzz).
+# KV_FUZZ_BUILD names the build folder (default build-fuzz). KV_FUZZ_KEEP_GOING=1 runs on after a
+# fault (libFuzzer's fork mode), so that one known fault does not hide the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -37,12 +38,17 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   log="$build/fuzz-$name.log"
   result=clean
-  if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-      -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$name" >"$log" 2>&1; then
-    result="FAULT: see $log and $artifacts/"
+  mode=()
+  [ "${KV_FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  before=$(ls "$artifacts" | wc -l)
+  if ! "$build/fuzz/fuzz_$name" "${mode[@]}" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+      -rss_limit_mb=4096 -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$name" >"$log" 2>&1 ||
+      [ "$(ls "$artifacts" | wc -l)" -gt "$before" ]; then
+    result="FAULT: $(($(ls "$artifacts" | wc -l) - before)) inputs in $artifacts/, see $log"
     failed+=("$name")
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   printf '%-14s %8s %10s %8s %8s  %s\n' "$name" "$seconds" "${runs:-?}" "${cov:-?}" "$(ls "$corpus" | wc -l)" "$result"
 done
