@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 
 #include "platform/vlgrid/grid.h"
@@ -169,15 +170,32 @@ TEST_F(StockLimitDialogTest, UpperEditTakesTypedDigitsOnlyAndKeepsTextsThatThePr
   });
 }
 
-// The nested selection dialog, reached through its controls.
+// The nested selection dialog, reached through its controls: the goods listed by a keyword
+// search on the name, or by a click on the top category of the tree (its whole branch).
+void ClickRow(CDialog& select, int row);
+
 void SearchAndPick(CDialog& select, const char* keywordUtf8, int row) {
   EXPECT_FALSE(kvtest::Control(select, 10012)->isVisible()) << "direct selection is forced";
   qobject_cast<QLineEdit*>(kvtest::Control(select, 10010))->setText(QString::fromUtf8(keywordUtf8));
   qobject_cast<QComboBox*>(kvtest::Control(select, 10011))->setCurrentIndex(1);  // by name
   kvtest::Click(select, 10006);
+  ClickRow(select, row);
+}
+
+void ListTopCategoryAndPick(CDialog& select, int row) {
+  auto* tree = qobject_cast<QTreeView*>(kvtest::Control(select, 10004));
+  ASSERT_NE(tree, nullptr);
+  const QRect item = tree->visualRect(tree->model()->index(0, 0));
+  ASSERT_FALSE(item.isEmpty()) << "the top category is shown";
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, item.center());
+  QApplication::processEvents();
+  ClickRow(select, row);
+}
+
+void ClickRow(CDialog& select, int row) {
   auto* grid = dynamic_cast<CVeloraGrid*>(select.GetDlgItem(10005));
   ASSERT_NE(grid, nullptr);
-  ASSERT_GT(grid->GetRows(), row) << "the search lists the goods";
+  ASSERT_GT(grid->GetRows(), row) << "the goods are listed";
   QTableView* view = grid->Control().View();
   const QRect cell = view->visualRect(view->model()->index(row - 1, 2));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -193,7 +211,7 @@ TEST_F(StockLimitDialogTest, CaptionPicksAnotherGoodsItemAndReadsItsLimits) {
   const INT_PTR result = kvtest::RunModal(dialog, [&] {
     kvtest::Paste(dialog, 10002, "99");
     kvtest::InsideNextModal(dialog, [&](CDialog& select) {
-      SearchAndPick(select, "可乐", 1);
+      ListTopCategoryAndPick(select, 2);  // in code order: G01 面粉, G02 可乐, ...
       // Changed after the list showed it: the name shown stays the list's, the limits are new.
       book.Exec("UPDATE Goods SET sName_Gd='改名', deLowerStock_Gd=3 WHERE nID_Gd=2");
       kvtest::Click(select, IDOK);
