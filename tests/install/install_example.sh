@@ -16,7 +16,8 @@ for f in lib/libkornval.so lib/libkvplatform.so lib/cmake/Kornval/KornvalConfig.
          lib/cmake/Kornval/KornvalConfigVersion.cmake lib/cmake/Kornval/KornvalTargets.cmake lib/pkgconfig/kornval.pc \
          include/kornval/frame/shared_state.h include/kornval/frame/settings_file.h include/kornval/utilities/ff.h \
          include/kornval/utilities/variant.h include/kornval/controls/title_dialog.h include/kornval/controls/sort_tree.h \
-         include/kornval/dialogs/select_goods_dialog.h include/kornval/platform/afx/app.h; do
+         include/kornval/dialogs/select_goods_dialog.h include/kornval/dialogs/stock_limit_dialog.h \
+         include/kornval/platform/afx/app.h; do
   test -e "$stage/$f" || { echo "missing in the install: $f"; exit 1; }
 done
 if ls "$stage"/include/kornval/*/*_p.h "$stage"/include/kornval/*/*/*_p.h >/dev/null 2>&1; then
