@@ -85,10 +85,9 @@ INT_PTR CDialog::DoModal() {
     modal.loop.exec(QEventLoop::DialogExec);
     m_pModalLoop = nullptr;
   }
-  if (m_hWnd) {
-    window->hide();
-    DestroyWindow();
-  }
+  // The modal loop has returned, so no input to the window is being handled: its widgets can go
+  // at once.
+  if (m_hWnd) afx::detail::DestroyWindowTree(ToWidget(m_hWnd), afx::detail::DeleteWidgets::Now);
   return m_nModalResult;
 }
 

@@ -28,10 +28,29 @@ class TreeControlView final : public QObject {
   }
 
   ~TreeControlView() override {
-    if (!m_view) return;
+    if (m_orphaned || !m_view) return;  // an orphan dies inside its view's destructor: leave it be
     m_view->removeEventFilter(this);
     m_view->viewport()->removeEventFilter(this);
     if (m_model) m_view->setModel(nullptr);
+  }
+
+  // The control lets the view go while the view lives on for a moment (its window was destroyed,
+  // maybe from inside one of the view's events): nothing reaches the control any more, the view
+  // keeps an empty model, and this link goes with the view. Without a view it goes at once.
+  void Orphan() {
+    if (!m_view) {
+      delete this;
+      return;
+    }
+    m_orphaned = true;
+    m_view->removeEventFilter(this);
+    m_view->viewport()->removeEventFilter(this);
+    QObject::disconnect(m_view, nullptr, this, nullptr);
+    if (m_model) {
+      QObject::disconnect(m_view->selectionModel(), nullptr, this, nullptr);
+      m_model->Orphan();
+    }
+    setParent(m_view);
   }
 
   // The view gets the item model when it is first shown: a tree
@@ -118,6 +137,7 @@ class TreeControlView final : public QObject {
   QPointer<QTreeView> m_view;
   TreeModel* m_model = nullptr;  // owned as a child; null until the view is first shown
   bool m_applying = false;
+  bool m_orphaned = false;
   UINT m_inputAction = TVC_BYMOUSE;
 };
 
@@ -152,14 +172,16 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTreeCtrl::PostNcDestroy() {
-  DetachView();
   // Also when a WM_DESTROY handler did not pass the message on: the items go with the window.
   m_selected = TreeStore::kNone;
   m_store->Clear();
+  DetachView();
   CWnd::PostNcDestroy();
 }
 
-void CTreeCtrl::DetachView() { m_view.reset(); }
+void CTreeCtrl::DetachView() {
+  if (m_view) m_view.release()->Orphan();
+}
 
 HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
   if (!lpInsertStruct) return nullptr;

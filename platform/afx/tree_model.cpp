@@ -5,15 +5,28 @@
 
 namespace afx {
 
-TreeModel::TreeModel(TreeStore& store, QObject* parent) : QAbstractItemModel(parent), m_store(store) {
-  m_store.SetObserver(this);
+TreeModel::TreeModel(TreeStore& store, QObject* parent) : QAbstractItemModel(parent), m_store(&store) {
+  m_store->SetObserver(this);
 }
 
-TreeModel::~TreeModel() { m_store.SetObserver(nullptr); }
+TreeModel::~TreeModel() {
+  if (m_store->Observer() == this) m_store->SetObserver(nullptr);
+}
+
+void TreeModel::Orphan() {
+  if (m_empty) return;
+  // A model that still shows items says so; one emptied with its store needs no signal.
+  const bool showsItems = m_store->FirstChild(TreeStore::kTop) != TreeStore::kNone;
+  if (showsItems) beginResetModel();
+  if (m_store->Observer() == this) m_store->SetObserver(nullptr);
+  m_empty = std::make_unique<TreeStore>();
+  m_store = m_empty.get();
+  if (showsItems) endResetModel();
+}
 
 QModelIndex TreeModel::IndexOf(TreeStore::Id node) const {
-  if (node == TreeStore::kTop || !m_store.IsLive(node)) return {};
-  return createIndex(m_store.Row(node), 0, static_cast<quintptr>(node));
+  if (node == TreeStore::kTop || !m_store->IsLive(node)) return {};
+  return createIndex(m_store->Row(node), 0, static_cast<quintptr>(node));
 }
 
 TreeStore::Id TreeModel::NodeOf(const QModelIndex& index) const {
@@ -23,30 +36,30 @@ TreeStore::Id TreeModel::NodeOf(const QModelIndex& index) const {
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return {};
   const TreeStore::Id p = NodeOf(parent);
-  if (row >= m_store.ChildCount(p)) return {};
-  return createIndex(row, 0, static_cast<quintptr>(m_store.ChildAt(p, row)));
+  if (row >= m_store->ChildCount(p)) return {};
+  return createIndex(row, 0, static_cast<quintptr>(m_store->ChildAt(p, row)));
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const {
   if (!child.isValid()) return {};
-  return IndexOf(m_store.Parent(NodeOf(child)));
+  return IndexOf(m_store->Parent(NodeOf(child)));
 }
 
 int TreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  return m_store.ChildCount(NodeOf(parent));
+  return m_store->ChildCount(NodeOf(parent));
 }
 
 int TreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool TreeModel::hasChildren(const QModelIndex& parent) const {
   if (parent.column() > 0) return false;
-  return m_store.FirstChild(NodeOf(parent)) != TreeStore::kNone;
+  return m_store->FirstChild(NodeOf(parent)) != TreeStore::kNone;
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  const CString& text = m_store.Text(NodeOf(index));
+  const CString& text = m_store->Text(NodeOf(index));
   try {
     return ToQString(text);
   } catch (const _com_error&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <memory>
 
 #include "platform/afx/tree_store.h"
 
@@ -10,9 +11,13 @@ namespace afx {
 
 class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
  public:
-  // Observes `store` until destroyed; the store must outlive the model.
+  // Observes `store` until destroyed or orphaned; the store must outlive that.
   explicit TreeModel(TreeStore& store, QObject* parent = nullptr);
   ~TreeModel() override;
+
+  // Lets go of the store for good (its control moves on without this model's view): the model
+  // shows no items from now on.
+  void Orphan();
 
   // The index of a live node; invalid for kTop.
   QModelIndex IndexOf(TreeStore::Id node) const;
@@ -36,7 +41,8 @@ class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
   void DidReset() override;
   void TextChanged(TreeStore::Id node) override;
 
-  TreeStore& m_store;
+  TreeStore* m_store;
+  std::unique_ptr<TreeStore> m_empty;  // the store of an orphaned model
 };
 
 }  // namespace afx

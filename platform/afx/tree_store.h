@@ -44,6 +44,7 @@ class TreeStore {
   TreeStore& operator=(const TreeStore&) = delete;
 
   void SetObserver(TreeStoreObserver* observer) { m_observer = observer; }
+  TreeStoreObserver* Observer() const { return m_observer; }
 
   // The node of a handle: kTop for TVI_ROOT, kNone for null, stale or foreign handles.
   Id Resolve(HTREEITEM item) const;

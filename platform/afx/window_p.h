@@ -31,6 +31,15 @@ CWnd* Temporary(QWidget* widget);
 // per widget, so a widget deleted later does not repeat it.
 void NotifyTreeDestroyed(QWidget* root);
 
+// DestroyWindow: hides the window, then NotifyTreeDestroyed, then deletes the widgets, at once
+// or, when this may run inside a handler of input to one of them, once control is back in the
+// event loop (until then the widgets are hidden and no window of the framework).
+enum class DeleteWidgets { Now, Later };
+void DestroyWindowTree(QWidget* root, DeleteWidgets when);
+// Whether the widget's window has been destroyed, WM_DESTROY and detaching done (its widget may
+// not be deleted yet).
+bool IsDestroyed(const QWidget* widget);
+
 // Whether the message map chain of `wnd` has an entry for a window message.
 bool MapHandles(const CWnd* wnd, UINT message);
 

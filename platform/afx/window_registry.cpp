@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kWindowProperty = "afx_window";
 constexpr const char* kIdProperty = "afx_id";
 constexpr const char* kStyleProperty = "afx_style";
-constexpr const char* kGoneProperty = "afx_gone";
+constexpr const char* kGoneProperty = "afx_gone";          // WM_DESTROY is on its way or done
+constexpr const char* kDestroyedProperty = "afx_destroyed";  // the window's destruction is complete
 constexpr const char* kCursorProperty = "afx_cursor_set";
 
 struct Registry {
@@ -136,6 +137,7 @@ void NotifyTreeDestroyed(QWidget* root) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     QWidget* widget = *it;
     if (!widget) continue;
+    widget->setProperty(kDestroyedProperty, true);
     DropTemporary(widget);
     CWnd* wnd = Permanent(widget);
     if (!wnd) continue;
@@ -144,6 +146,17 @@ void NotifyTreeDestroyed(QWidget* root) {
     WndAccess::PostNcDestroy(wnd);
   }
 }
+
+void DestroyWindowTree(QWidget* root, DeleteWidgets when) {
+  QPointer<QWidget> widget = root;
+  root->hide();  // off the screen before WM_DESTROY, as on the original platform
+  NotifyTreeDestroyed(root);
+  if (!widget) return;  // a handler deleted it
+  if (when == DeleteWidgets::Now) delete widget.data();
+  else widget->deleteLater();
+}
+
+bool IsDestroyed(const QWidget* widget) { return widget && widget->property(kDestroyedProperty).toBool(); }
 
 bool MapHandles(const CWnd* wnd, UINT message) {
   for (const AFX_MSGMAP* map = wnd->GetMessageMap(); map;

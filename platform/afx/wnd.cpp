@@ -49,7 +49,7 @@ QWidget* FindChildById(const QWidget* parent, int id) {
   const QObjectList& children = parent->children();
   for (QObject* child : children)
     if (child->isWidgetType() && afx::ControlId(static_cast<QWidget*>(child)) == id &&
-        detail::IsFrameworkWindow(static_cast<QWidget*>(child)))
+        detail::IsFrameworkWindow(static_cast<QWidget*>(child)) && !detail::IsDestroyed(static_cast<QWidget*>(child)))
       return static_cast<QWidget*>(child);
   for (QObject* child : children)
     if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
@@ -108,10 +108,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 
 BOOL CWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
-  QPointer<QWidget> widget = WidgetOf(this);
-  detail::NotifyTreeDestroyed(widget);
-  // `this` may be gone now (PostNcDestroy may delete it); only the widget is touched below.
-  delete widget.data();
+  // This may run inside a handler of input that one of the window's widgets is receiving: the
+  // widgets go once control is back in the event loop. `this` may be gone on return.
+  detail::DestroyWindowTree(WidgetOf(this), detail::DeleteWidgets::Later);
   return TRUE;
 }
 

@@ -48,6 +48,8 @@ class CWnd {
   virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, CWnd* pParentWnd, UINT nID);
   // Destroys the window and its children (WM_DESTROY first, see above). FALSE without a window.
+  // The window hides and is detached at once; its widgets are deleted once control is back in
+  // the event loop, so a window may destroy itself (and its object) from its own handlers.
   virtual BOOL DestroyWindow();
 
   // Taking over an existing window: FALSE when there is no such window or it is attached already.

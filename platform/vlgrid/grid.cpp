@@ -9,11 +9,19 @@ static_assert(VLGRID_DEFAULT_COL_WIDTH == vlgrid::kDefaultColumnWidth);
 
 CVeloraGrid::CVeloraGrid() : m_control(std::make_unique<vlgrid::GridControl>(*this)) {}
 
-CVeloraGrid::~CVeloraGrid() = default;
+CVeloraGrid::~CVeloraGrid() {
+  // Destroyed here, the window's end still reaches PostNcDestroy of this class.
+  if (m_hWnd) DestroyWindow();
+}
 
 void CVeloraGrid::PreSubclassWindow() {
   CWnd::PreSubclassWindow();
   m_control->HostIn(afx::ToWidget(m_hWnd));
+}
+
+void CVeloraGrid::PostNcDestroy() {
+  m_control->ReleaseView();
+  CWnd::PostNcDestroy();
 }
 
 void CVeloraGrid::CreateData() {

@@ -141,6 +141,8 @@ class CVeloraGrid : public CWnd {
  protected:
   // Taking over a frame control: the grid's view takes the frame's place and rectangle.
   void PreSubclassWindow() override;
+  // The window is gone: the view goes with it, the data stays.
+  void PostNcDestroy() override;
 
  private:
   std::unique_ptr<vlgrid::GridControl> m_control;

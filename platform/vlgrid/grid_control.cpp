@@ -17,16 +17,34 @@ void GridControl::MakeView(QWidget* parent) {
   m_view = new GridView(*this, parent);
   m_view->setModel(m_model.get());
   // A reset rebuilds the header's sections with default sizes: put the column table back.
-  QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, m_view, [this] { ApplyColumns(); });
-  QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_view,
-                   [this](int col, int, int newSize) { ColumnResized(col, newSize); });
+  m_resetLink = QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, m_view, [this] { ApplyColumns(); });
+  m_resizeLink = QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_view,
+                                  [this](int col, int, int newSize) { ColumnResized(col, newSize); });
   m_topRow = 1;
   ApplyColumns();
 }
 
 GridControl::~GridControl() {
   m_callbacks = nullptr;  // nothing the view does while it goes reaches the caller
-  delete m_view.data();
+  // A view never put into a window receives no input: it can go now. One in a window goes with
+  // the window's widgets.
+  if (m_view && !m_view->parentWidget()) delete m_view.data();
+  else ReleaseView();
+}
+
+void GridControl::ReleaseView() {
+  GridView* view = m_view.data();
+  if (!view) return;
+  m_view = nullptr;
+  QObject::disconnect(m_resetLink);
+  QObject::disconnect(m_resizeLink);
+  view->Orphan();
+  // The view keeps showing its model until it is deleted, so the model goes with it; the grid
+  // gets a new model, level with the store, for its next view.
+  m_model->Orphan();
+  m_model.release()->setParent(view);
+  m_model = std::make_unique<GridModel>(m_store);
+  m_selectionNoteQueued = false;
 }
 
 void GridControl::HostIn(QWidget* frame) {
@@ -120,7 +138,7 @@ void GridControl::SelectionChanged() {
   // A click moves the focus cell and the selection one after the other: report them once.
   if (m_selectionNoteQueued || !m_callbacks) return;
   m_selectionNoteQueued = true;
-  QMetaObject::invokeMethod(m_model.get(), [this] {
+  QMetaObject::invokeMethod(&m_queue, [this] {
     m_selectionNoteQueued = false;
     if (!m_callbacks || !m_view) return;
     int row, col;

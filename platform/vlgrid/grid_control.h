@@ -3,8 +3,9 @@
 //
 // The view exists from construction, as a hidden widget without parent, until the grid takes
 // over a frame control: then the frame becomes the view's host and the view fills it. The view
-// dies with its window; the store and model live as long as the grid, and the next frame the
-// grid takes over (a dialog run again) gets a new view over them.
+// goes with its window: when the window is destroyed the grid lets the view go (ReleaseView) with
+// the model it shows, and the next frame the grid takes over (a dialog run again) gets a new view
+// and model over the same store. The store lives as long as the grid.
 #pragma once
 
 #include <QPointer>
@@ -30,6 +31,10 @@ class GridControl {
   const CellStore& Store() const { return m_store; }
   GridModel& Model() { return *m_model; }
   GridView* View() const { return m_view.data(); }  // null once the window is gone
+  // The window is being destroyed, maybe from inside an event of the view: the view and its
+  // model are orphaned (they report nothing and read nothing more) and left to the window's
+  // widgets, which delete them.
+  void ReleaseView();
 
   void SetInterface(IVeloraGrid* callbacks) { m_callbacks = callbacks; }
   IVeloraGrid* Interface() const { return m_callbacks; }
@@ -70,6 +75,8 @@ class GridControl {
   CellStore m_store;
   std::unique_ptr<GridModel> m_model;
   QPointer<GridView> m_view;  // null while the grid has no window
+  QMetaObject::Connection m_resetLink, m_resizeLink;
+  QObject m_queue;  // context of queued notes: they die with the grid
   bool m_applyingColumns = false;
   bool m_selectionNoteQueued = false;
   int m_topRow = 1;

@@ -40,7 +40,7 @@ QFont LinkFont() {
 }  // namespace
 
 GridModel::GridModel(const CellStore& store, QObject* parent)
-    : QAbstractTableModel(parent), m_store(store), m_rows(store.Rows() - 1), m_cols(store.Cols()) {}
+    : QAbstractTableModel(parent), m_store(&store), m_rows(store.Rows() - 1), m_cols(store.Cols()) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
@@ -74,18 +74,19 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 // Between a change and the next Sync the store may be smaller than the snapshot: such cells
 // show empty.
 QVariant GridModel::CellRole(int row, int col, int role) const {
-  if (!m_store.IsCell(row, col)) return {};
+  if (!m_store || !m_store->IsCell(row, col)) return {};
+  const CellStore& store = *m_store;
   switch (role) {
     case Qt::DisplayRole:
-      return DisplayText(m_store.Text(row, col));
+      return DisplayText(store.Text(row, col));
     case Qt::TextAlignmentRole:
-      return static_cast<int>(HorizontalAlignment(m_store.Column(col)->alignment) | Qt::AlignVCenter);
+      return static_cast<int>(HorizontalAlignment(store.Column(col)->alignment) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-      if (m_store.IsLink(row, col)) return QBrush(QColor(Qt::blue));
+      if (store.IsLink(row, col)) return QBrush(QColor(Qt::blue));
       if (IsFixedColumn(col)) return QGuiApplication::palette().buttonText();
       return {};
     case Qt::FontRole:
-      if (m_store.IsLink(row, col)) return LinkFont();
+      if (store.IsLink(row, col)) return LinkFont();
       return {};
     case Qt::BackgroundRole:
       if (IsFixedColumn(col)) return QGuiApplication::palette().button();
@@ -108,8 +109,9 @@ void GridModel::QueueSync() {
 
 void GridModel::Sync() {
   m_syncQueued = false;
-  const int rows = m_store.Rows() - 1;
-  const int cols = m_store.Cols();
+  if (!m_store) return;
+  const int rows = m_store->Rows() - 1;
+  const int cols = m_store->Cols();
   if (m_shapeDirty || rows != m_rows || cols != m_cols) {
     beginResetModel();
     m_rows = rows;

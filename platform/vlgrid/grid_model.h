@@ -35,13 +35,17 @@ class GridModel : public QAbstractTableModel {
   // The store's grid row and column of an index of the current snapshot; -1, -1 for an index
   // outside it.
   int GridRow(const QModelIndex& index) const;
-  bool IsFixedColumn(int col) const { return col < m_store.FixCols(); }
+  bool IsFixedColumn(int col) const { return m_store && col < m_store->FixCols(); }
+
+  // Lets go of the store for good (the grid moves on to a new window): the snapshot keeps its
+  // shape, its cells show empty, and no Sync follows.
+  void Orphan() { m_store = nullptr; }
 
  private:
   void QueueSync();
   QVariant CellRole(int row, int col, int role) const;
 
-  const CellStore& m_store;
+  const CellStore* m_store;  // null once orphaned
   int m_rows = 0;  // data rows in the snapshot
   int m_cols = 1;
   bool m_shapeDirty = false;

@@ -35,7 +35,7 @@ unsigned ButtonFlag(Qt::MouseButton button) {
 // ---- GridHeader ----
 
 GridHeader::GridHeader(GridControl& control, QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent), m_control(control) {
+    : QHeaderView(Qt::Horizontal, parent), m_control(&control) {
   // Not "clickable": a clickable header selects the whole column on a press, and a title press
   // must select nothing. Title clicks are recognised here instead.
   setSectionsClickable(false);
@@ -62,8 +62,8 @@ void GridHeader::mousePressEvent(QMouseEvent* event) {
   m_pressed = -1;
   m_resizedSincePress = false;
   const int section = logicalIndexAt(pos);
-  if (section >= 0)
-    m_control.CellPressed(0, section, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
+  if (section >= 0 && m_control)
+    m_control->CellPressed(0, section, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
   if (event->button() == Qt::LeftButton) m_pressed = SectionOffHandle(pos);
   QHeaderView::mousePressEvent(event);
 }
@@ -73,17 +73,18 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* event) {
   const int pos = event->position().toPoint().x();
   if (event->button() == Qt::LeftButton) {
     const int pressed = std::exchange(m_pressed, -1);
-    if (pressed >= 0 && !m_resizedSincePress && SectionOffHandle(pos) == pressed) m_control.CellClicked(0, pressed);
+    if (pressed >= 0 && !m_resizedSincePress && SectionOffHandle(pos) == pressed && m_control)
+      m_control->CellClicked(0, pressed);
   } else if (event->button() == Qt::RightButton) {
     const int section = logicalIndexAt(pos);
-    if (section >= 0) m_control.CellRightReleased(0, section, KeyFlags(event->modifiers(), event->buttons()));
+    if (section >= 0 && m_control) m_control->CellRightReleased(0, section, KeyFlags(event->modifiers(), event->buttons()));
   }
 }
 
 void GridHeader::mouseDoubleClickEvent(QMouseEvent* event) {
   const int section = SectionOffHandle(event->position().toPoint().x());
   QHeaderView::mouseDoubleClickEvent(event);
-  if (section >= 0) m_control.CellDoubleClicked(0, section);
+  if (section >= 0 && m_control) m_control->CellDoubleClicked(0, section);
 }
 
 void GridHeader::mouseMoveEvent(QMouseEvent* event) {
@@ -91,13 +92,13 @@ void GridHeader::mouseMoveEvent(QMouseEvent* event) {
   if (cursor().shape() == Qt::PointingHandCursor) unsetCursor();
   QHeaderView::mouseMoveEvent(event);
   const int section = SectionOffHandle(event->position().toPoint().x());
-  if (event->buttons() == Qt::NoButton && section >= 0 && m_control.Store().IsLink(0, section))
+  if (event->buttons() == Qt::NoButton && section >= 0 && m_control && m_control->Store().IsLink(0, section))
     setCursor(Qt::PointingHandCursor);
 }
 
 // ---- GridView ----
 
-GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), m_control(control) {
+GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), m_control(&control) {
   setHorizontalHeader(new GridHeader(control, this));
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -111,10 +112,13 @@ GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), 
   FitRowHeightToFont();
   viewport()->setMouseTracking(true);
   connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    const int row = m_control.Model().GridRow(index);
-    if (row > 0) m_control.CellClicked(row, index.column());
+    int row, col;
+    CellAt(index, row, col);
+    if (row > 0 && m_control) m_control->CellClicked(row, col);
   });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_control.TopRowMaybeChanged(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (m_control) m_control->TopRowMaybeChanged();
+  });
 }
 
 // Rows are as high as the font needs; the font changes when the view moves into a dialog.
@@ -125,17 +129,24 @@ void GridView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) FitRowHeightToFont();
 }
 
-void GridView::CellAt(const QPoint& pos, int& row, int& col) const {
-  const QModelIndex index = indexAt(pos);
-  row = m_control.Model().GridRow(index);
+void GridView::CellAt(const QPoint& pos, int& row, int& col) const { CellAt(indexAt(pos), row, col); }
+
+void GridView::CellAt(const QModelIndex& index, int& row, int& col) const {
+  const auto* grid = dynamic_cast<const GridModel*>(model());
+  row = grid ? grid->GridRow(index) : -1;
   col = row < 0 ? -1 : index.column();
+}
+
+void GridView::Orphan() {
+  m_control = nullptr;
+  if (auto* header = dynamic_cast<GridHeader*>(horizontalHeader())) header->Orphan();
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
   int row, col;
   CellAt(event->position().toPoint(), row, col);
-  if (row >= 0)
-    m_control.CellPressed(row, col, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
+  if (row >= 0 && m_control)
+    m_control->CellPressed(row, col, KeyFlags(event->modifiers(), event->buttons()), ButtonFlag(event->button()));
   QTableView::mousePressEvent(event);
 }
 
@@ -143,33 +154,33 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
   int row, col;
   CellAt(event->position().toPoint(), row, col);
   QTableView::mouseReleaseEvent(event);
-  if (event->button() == Qt::RightButton && row >= 0)
-    m_control.CellRightReleased(row, col, KeyFlags(event->modifiers(), event->buttons()));
+  if (event->button() == Qt::RightButton && row >= 0 && m_control)
+    m_control->CellRightReleased(row, col, KeyFlags(event->modifiers(), event->buttons()));
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   int row, col;
   CellAt(event->position().toPoint(), row, col);
   QTableView::mouseDoubleClickEvent(event);
-  if (row >= 0) m_control.CellDoubleClicked(row, col);
+  if (row >= 0 && m_control) m_control->CellDoubleClicked(row, col);
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {
   int row, col;
   CellAt(event->position().toPoint(), row, col);
-  if (row != m_hoverRow || col != m_hoverCol) {
+  if ((row != m_hoverRow || col != m_hoverCol) && m_control) {
     m_hoverRow = row;
     m_hoverCol = col;
-    if (m_control.Store().IsLink(row, col)) viewport()->setCursor(Qt::PointingHandCursor);
+    if (m_control->Store().IsLink(row, col)) viewport()->setCursor(Qt::PointingHandCursor);
     else viewport()->unsetCursor();
-    m_control.HoverCell(row, col, KeyFlags(event->modifiers(), event->buttons()), KeyFlags({}, event->buttons()));
+    m_control->HoverCell(row, col, KeyFlags(event->modifiers(), event->buttons()), KeyFlags({}, event->buttons()));
   }
   QTableView::mouseMoveEvent(event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
   const auto key = static_cast<unsigned>(afx::VirtualKeyOf(event->key()));
-  if (key && !m_control.KeyDown(key, static_cast<unsigned>(std::max(event->count(), 1)),
+  if (key && m_control && !m_control->KeyDown(key, static_cast<unsigned>(std::max(event->count(), 1)),
                                 KeyFlags(event->modifiers()))) {
     event->ignore();  // refused: the key goes on to the parent as if the grid had none
     return;
@@ -179,22 +190,22 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 
 void GridView::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
-  m_control.FocusIn();
+  if (m_control) m_control->FocusIn();
 }
 
 void GridView::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
-  m_control.FocusOut();
+  if (m_control) m_control->FocusOut();
 }
 
 void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   QTableView::selectionChanged(selected, deselected);
-  m_control.SelectionChanged();
+  if (m_control) m_control->SelectionChanged();
 }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  m_control.SelectionChanged();
+  if (m_control) m_control->SelectionChanged();
 }
 
 }  // namespace vlgrid

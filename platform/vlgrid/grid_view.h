@@ -1,6 +1,8 @@
 // GridView and GridHeader: the widgets of a grid. The header shows row 0 (the titles); a press
 // and release on the same title, off its resize handles, is a title click. The view reports
 // mouse, key, focus, scroll and selection events to its GridControl, which makes the callbacks.
+// A view outlives its GridControl when its window is destroyed from one of its own events: the
+// grid orphans it first, and it reports nothing more.
 #pragma once
 
 #include <QHeaderView>
@@ -13,6 +15,7 @@ class GridControl;
 class GridHeader : public QHeaderView {
  public:
   GridHeader(GridControl& control, QWidget* parent);
+  void Orphan() { m_control = nullptr; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -24,7 +27,7 @@ class GridHeader : public QHeaderView {
   // The section under a header position; -1 on a resize handle or past the last section.
   int SectionOffHandle(int pos) const;
 
-  GridControl& m_control;
+  GridControl* m_control;  // null once the grid has let this view go
   int m_pressed = -1;
   bool m_resizedSincePress = false;
 };
@@ -33,8 +36,12 @@ class GridView : public QTableView {
  public:
   GridView(GridControl& control, QWidget* parent);
 
-  // Grid row and column under a viewport position; -1, -1 off the cells.
+  // Grid row and column under a viewport position, or of an index; -1, -1 off the cells.
   void CellAt(const QPoint& pos, int& row, int& col) const;
+  void CellAt(const QModelIndex& index, int& row, int& col) const;
+
+  // The grid lets the view go (its window is destroyed): from now on the view reports nothing.
+  void Orphan();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -51,7 +58,7 @@ class GridView : public QTableView {
  private:
   void FitRowHeightToFont();
 
-  GridControl& m_control;
+  GridControl* m_control;  // null once orphaned
   int m_hoverRow = -1;
   int m_hoverCol = -1;
 };
