@@ -6,14 +6,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "platform/win32/codepage.h"
+#include "platform/win32/profile_scan.h"
 
 namespace win32::profile {
 namespace {
+
+constexpr size_t kChunk = 64 * 1024;
 
 class Fd {
  public:
@@ -46,36 +53,12 @@ int OpenRetry(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-}  // namespace
-
-// Reads the whole file; returns 0 or the errno of the failure.
-int ReadAll(const std::string& path, std::string& out, struct stat* info) {
-  Fd fd(OpenRetry(path.c_str(), O_RDONLY));
-  if (fd.get() < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return errno;
-  if (info) *info = st;
-  out.clear();
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
-    out.append(chunk, static_cast<size_t>(n));
-  }
-}
-
-namespace {
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+// Reads up to `size` bytes at `offset`; the count, 0 at the end, -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, size_t size, uint64_t offset) {
+  ssize_t n;
+  do n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+  while (n < 0 && errno == EINTR);
+  return n;
 }
 
 // The folder for bare file names: $XDG_CONFIG_HOME/kornval, or $HOME/.config/kornval.
@@ -92,7 +75,21 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates the folder and its missing parents, private to the user as config folders are.
+}  // namespace
+
+std::string ResolvePath(LPCSTR fileName, bool* bare) {
+  if (!fileName || fileName[0] == '\0') return {};
+  // The file system holds UTF-8 names; a name that does not convert names no file.
+  std::string name;
+  DWORD error = 0;
+  if (!win32::GbkToUtf8(fileName, name, error)) return {};
+  if (bare) *bare = name.find('/') == std::string::npos;
+  if (name.find('/') != std::string::npos) return name;
+  std::string folder = ConfigFolder();
+  if (folder.empty()) return {};
+  return folder + "/" + name;
+}
+
 bool MakeFolders(const std::string& folder) {
   for (size_t pos = 1; pos <= folder.size(); ++pos) {
     if (pos != folder.size() && folder[pos] != '/') continue;
@@ -102,19 +99,6 @@ bool MakeFolders(const std::string& folder) {
   return IsFolder(folder);
 }
 
-}  // namespace
-
-// The path a file name stands for; empty when there is none.
-std::string ResolvePath(LPCSTR fileName, bool forWrite) {
-  if (!fileName || fileName[0] == '\0') return {};
-  if (std::strchr(fileName, '/')) return fileName;
-  std::string folder = ConfigFolder();
-  if (folder.empty()) return {};
-  if (forWrite && !MakeFolders(folder)) return {};
-  return folder + "/" + fileName;
-}
-
-// A write replaces the file a symbolic link points to, not the link.
 std::string FollowLink(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -123,6 +107,48 @@ std::string FollowLink(const std::string& path) {
   std::string target(real);
   std::free(real);
   return target;
+}
+
+int ScanOpenFile(int fd, Scanner& scanner) {
+  char chunk[kChunk];
+  for (uint64_t offset = 0;;) {
+    ssize_t n = ReadAt(fd, chunk, sizeof chunk, offset);
+    if (n < 0) return errno;
+    if (n == 0) {
+      scanner.Finish();
+      return 0;
+    }
+    offset += static_cast<uint64_t>(n);
+    if (!scanner.Feed(std::string_view(chunk, static_cast<size_t>(n)))) return 0;
+  }
+}
+
+int ScanFile(const std::string& path, Scanner& scanner) {
+  Fd fd(OpenRetry(path.c_str(), O_RDONLY));
+  if (fd.get() < 0) return errno;
+  return ScanOpenFile(fd.get(), scanner);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool CopyRange(int in, uint64_t from, uint64_t to, int out) {
+  char chunk[kChunk];
+  while (from < to) {
+    ssize_t n = ReadAt(in, chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, to - from)), from);
+    if (n < 0) return false;
+    if (n == 0) return to == kToEnd;
+    if (!WriteAll(out, std::string_view(chunk, static_cast<size_t>(n)))) return false;
+    from += static_cast<uint64_t>(n);
+  }
+  return true;
 }
 
 namespace {
@@ -137,26 +163,26 @@ std::string TempSuffix() {
 
 }  // namespace
 
-// Writes `content` to a new file in `folder` and renames it over `path`; on failure the temporary
-// file is gone and `path` untouched. `old` carries the replaced file's owner and mode.
 bool ReplaceFile(const std::string& path, const std::string& folder, const std::string& base,
-                 std::string_view content, const struct stat* old) {
+                 const std::function<bool(int fd)>& fill, const struct stat& old) {
   std::string temp;
   Fd fd;
   for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
     temp = folder + "/." + base + ".tmp" + TempSuffix();
-    // A new file gets 0666 less the umask, as any new file would.
-    fd.Reset(OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, old ? 0600 : 0666));
+    fd.Reset(OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
     if (fd.get() < 0 && errno != EEXIST) return false;
   }
   if (fd.get() < 0) return false;
   bool ok = true;
-  if (old) {
-    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-      (void)!::fchown(fd.get(), old->st_uid, old->st_gid);  // only root can, and then should
-    ok = ::fchmod(fd.get(), old->st_mode & 07777) == 0;
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+    (void)!::fchown(fd.get(), old.st_uid, old.st_gid);  // only root can, and then should
+  ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+  try {
+    ok = ok && fill(fd.get());
+  } catch (...) {
+    ok = false;
   }
-  ok = ok && WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+  ok = ok && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -169,16 +195,60 @@ bool ReplaceFile(const std::string& path, const std::string& folder, const std::
   return true;
 }
 
-WriteLock::WriteLock(const std::string& path) : m_fd(OpenRetry((path + ".lock").c_str(), O_RDWR | O_CREAT, 0666)) {
-  if (m_fd < 0) return;
-  int rc;
-  do rc = ::flock(m_fd, LOCK_EX);
-  while (rc != 0 && errno == EINTR);
-  m_locked = rc == 0;
+bool FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + wait;
+  m_path = path;
+  // Polling with short pauses: a waiter gets its turn in the gap between two writes of another.
+  std::chrono::microseconds pause(50);
+  auto waitMore = [&] {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
+    return true;
+  };
+  for (;;) {
+    Release();
+    m_fd = OpenRetry(path.c_str(), O_RDONLY);
+    if (m_fd < 0) {
+      if (errno != ENOENT) return false;
+      m_fd = OpenRetry(path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);  // 0666 less the umask
+      if (m_fd < 0) {
+        struct stat link {};
+        if (errno != EEXIST || (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))) return false;
+        if (!waitMore()) return false;
+        continue;  // another writer made it just now
+      }
+      m_created = true;
+    }
+    for (;;) {
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || !waitMore()) return false;
+    }
+    m_locked = true;
+    struct stat there {};
+    if (::fstat(m_fd, &m_info) == 0 && ::stat(path.c_str(), &there) == 0 && there.st_dev == m_info.st_dev &&
+        there.st_ino == m_info.st_ino)
+      return true;
+    if (Clock::now() >= deadline) return false;
+  }
 }
 
-WriteLock::~WriteLock() {
-  if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+void FileLock::Release() {
+  if (m_fd < 0) return;
+  // An empty file made for the lock goes again unless a write has replaced it. Only the lock's
+  // holder may replace or remove the file at the path, so it is still ours when it is there.
+  if (m_locked && m_created) {
+    struct stat there {};
+    if (::stat(m_path.c_str(), &there) == 0 && there.st_dev == m_info.st_dev && there.st_ino == m_info.st_ino)
+      ::unlink(m_path.c_str());
+  }
+  ::close(m_fd);  // closing releases the lock
+  m_fd = -1;
+  m_locked = m_created = false;
 }
+
+FileLock::~FileLock() { Release(); }
 
 }  // namespace win32::profile

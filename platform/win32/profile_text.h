@@ -1,21 +1,19 @@
-// The text side of the settings-file functions: finding a value in a file's content and editing
-// the content, keeping every other line, comment and the order (format in profile.h).
+// The text rules of the settings-file functions: blanks, names in code page 936 and which names
+// and values can be written so that they read back (format in profile.h).
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace win32::profile {
 
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string_view TrimLeft(std::string_view s);
 std::string_view Trim(std::string_view s);
-// The value of the key in the first section of that name; nullopt when either is missing.
-std::optional<std::string> LookUp(std::string_view content, std::string_view section, std::string_view key);
-// The content after setting, deleting a key (value null) or deleting a section (key null);
-// nullopt when nothing changes.
-std::optional<std::string> Edit(std::string_view content, std::string_view section, const std::string_view* key,
-                                const std::string_view* value);
+// True when `c` opens a two-byte character of code page 936.
+bool IsLead(char c);
+// Compares a name found in a file with a wanted one: ASCII letters without case; the second byte
+// of a two-byte character exactly, so that two different characters never fold onto each other.
+bool NamesEqual(std::string_view found, std::string_view wanted);
 bool HasLineBreak(std::string_view s);
 // True when the name reads back as the same section or key once written.
 bool StorableSection(std::string_view s);

@@ -62,14 +62,55 @@ TEST_F(ProfileLocation, BareNameFallsBackToHomeConfigWhenXdgUnsetOrRelative) {
   EXPECT_EQ(ReadValue("Kornval.ini"), "v2");
 }
 
-TEST_F(ProfileLocation, ReadsCreateNothing) {
+TEST_F(ProfileLocation, ReadsAndWritesThatChangeNothingCreateNothing) {
   setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
   EXPECT_EQ(ReadValue("Kornval.ini"), "none");
   EXPECT_EQ(GetPrivateProfileIntA("A", "k", 3, "Kornval.ini"), 3u);
   EXPECT_EQ(ReadValue((folder_ / "sub/missing.ini").c_str()), "none");
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", nullptr, "Kornval.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, "Kornval.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", nullptr, (folder_ / "missing.ini").c_str()));
   folder_.Put("present.ini", "[A]\nk=v\n");
   EXPECT_EQ(ReadValue((folder_ / "present.ini").c_str()), "v");
   EXPECT_EQ(folder_.Entries(), std::set<std::string>{"present.ini"});
+}
+
+// A write that finds its value in place neither locks nor replaces the file.
+TEST_F(ProfileLocation, WriteOfTheStoredValueKeepsTheSameFile) {
+  const std::string path = folder_ / "same.ini";
+  folder_.Put("same.ini", "[A]\r\nk = 1\r\n");
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  EXPECT_TRUE(WritePrivateProfileStringA("a", "K", "1", path.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("B", "k", nullptr, path.c_str()));
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(folder_.Read("same.ini"), "[A]\r\nk = 1\r\n");
+}
+
+// File names are code page 936 text; the file system holds UTF-8 names.
+TEST_F(ProfileLocation, CodePage936NamesMeetTheFileSystemAsUtf8) {
+  const std::string utf8Folder = folder_ / "\xE8\xBF\x9B\xE9\x94\x80\xE5\xAD\x98";  // 进销存
+  const std::string gbkFolder = folder_ / "\xBD\xF8\xCF\xFA\xB4\xE6";
+  ASSERT_EQ(mkdir(utf8Folder.c_str(), 0700), 0);
+  const std::string gbkFile = gbkFolder + "/\xC9\xE8\xD6\xC3.ini";  // 设置.ini
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", gbkFile.c_str()));
+  EXPECT_EQ(TempFolder::ReadPath(utf8Folder + "/\xE8\xAE\xBE\xE7\xBD\xAE.ini"), "[A]\nk=v\n");
+  EXPECT_EQ(ReadValue(gbkFile.c_str()), "v");
+  EXPECT_EQ(folder_.Entries(), std::set<std::string>{"\xE8\xBF\x9B\xE9\x94\x80\xE5\xAD\x98"});
+
+  // A bare name goes into the config folder the same way.
+  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "bare", "\xC9\xE8\xD6\xC3.ini"));
+  EXPECT_EQ(TempFolder::ReadPath(folder_ / "xdg/kornval/\xE8\xAE\xBE\xE7\xBD\xAE.ini"), "[A]\nk=bare\n");
+
+  // A name that is no code page 936 text names no file: reads give the default, writes fail.
+  folder_.Put("\xFF.ini", "[A]\nk=v\n");
+  EXPECT_EQ(ReadValue((folder_ / "\xFF.ini").c_str()), "none");
+  EXPECT_EQ(GetPrivateProfileIntA("A", "k", 3, (folder_ / "\xFF.ini").c_str()), 3u);
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "w", (folder_ / "\xFF.ini").c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "w", (gbkFolder + "/\x81").c_str()));
+  EXPECT_EQ(folder_.Read("\xFF.ini"), "[A]\nk=v\n");
 }
 
 TEST_F(ProfileLocation, NameWithSlashIsRelativeToCurrentFolder) {

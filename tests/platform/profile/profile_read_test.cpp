@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/profile.h"
@@ -10,9 +11,13 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
+constexpr std::string_view kNoFile;
+
 struct ReadCase {
   const char* name;
-  const char* file;  // nullptr: no file
+  std::string_view file;  // kNoFile: no file
   const char* section;
   const char* key;
   const char* defaultText;
@@ -25,7 +30,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const ReadCase kReadCases[] = {
     {"plain_value", "[Goods]\nWidth=120\n", "Goods", "Width", "d", 64, "120"},
-    {"missing_file", nullptr, "Goods", "Width", "d", 64, "d"},
+    {"missing_file", kNoFile, "Goods", "Width", "d", 64, "d"},
     {"missing_section", "[Other]\nWidth=1\n", "Goods", "Width", "d", 64, "d"},
     {"missing_key", "[Goods]\nHeight=1\n", "Goods", "Width", "d", 64, "d"},
     {"key_of_other_section", "[A]\nk=1\n[B]\nj=2\n", "B", "k", "d", 64, "d"},
@@ -45,15 +50,27 @@ const ReadCase kReadCases[] = {
     {"commented_key_is_missing", "[A]\n;k=1\n", "A", "k", "d", 64, "d"},
     {"lines_without_equals_skipped", "[A]\njunk line\n\n\nk=4\n", "A", "k", "d", 64, "4"},
     {"first_duplicate_key_wins", "[A]\nk=1\nk=2\n", "A", "k", "d", 64, "1"},
+    {"empty_key_name", "[A]\n  = v\n", "A", "", "d", 64, "v"},
     {"crlf_file", "[A]\r\nk=v\r\nj=w\r\n", "A", "k", "d", 64, "v"},
+    {"cr_only_file", "[A]\rk=v\rj=w\r", "A", "j", "d", 64, "w"},
+    {"cr_cr_lf_file", "[A]\r\r\nOrderField=Name\r\r\n", "A", "OrderField", "d", 64, "Name"},
+    {"mixed_line_ends", "[A]\rk=1\nj=2\r\n[B]\rk=3", "B", "k", "d", 64, "3"},
+    {"lone_cr_ends_section_line_at_end", "[A]\nk=1\r[B]\r", "A", "k", "d", 64, "1"},
+    {"byte_order_mark_skipped", "\xEF\xBB\xBF[SelectGoods]\nk=v\n", "SelectGoods", "k", "d", 64, "v"},
+    {"byte_order_mark_only_at_start", "[A]\n\xEF\xBB\xBFk=v\n", "A", "k", "d", 64, "d"},
+    {"value_stops_at_nul", "[A]\nk=ab\0cd\n"sv, "A", "k", "d", 64, "ab"},
+    {"quoted_value_stops_at_nul", "[A]\nk=\"x\0y\"\n"sv, "A", "k", "d", 64, "x"},
+    {"first_section_of_a_name_wins", "[A]\nj=1\n[A]\nk=2\n", "A", "k", "d", 64, "d"},
+    {"long_value_cut_needs_no_end_quote", "[A]\nk=\"abcdefgh\"\n", "A", "k", "d", 4, "abc"},
+    {"section_name_with_many_trailing_blanks", "[A                                 ]\nk=1\n", "A", "k", "d", 64, "1"},
     {"bytes_above_7f_pass_through", "[\xC9\xE8\xD6\xC3]\n\xBF\xED=\xD6\xD0\xCE\xC4\x80\xFF\n", "\xC9\xE8\xD6\xC3",
      "\xBF\xED", "d", 64, "\xD6\xD0\xCE\xC4\x80\xFF"},
     {"value_cut_to_buffer", "[A]\nk=abcdef\n", "A", "k", "d", 4, "abc"},
     {"value_fits_exactly", "[A]\nk=abc\n", "A", "k", "d", 4, "abc"},
     {"buffer_of_one_byte", "[A]\nk=abc\n", "A", "k", "d", 1, ""},
     {"value_cut_in_bytes", "[A]\nk=\xD6\xD0\xCE\xC4\n", "A", "k", "d", 4, "\xD6\xD0\xCE"},
-    {"default_cut_to_buffer", nullptr, "A", "k", "abcdef", 3, "ab"},
-    {"default_trailing_blanks_removed", nullptr, "A", "k", "  dflt   ", 64, "  dflt"},
+    {"default_cut_to_buffer", kNoFile, "A", "k", "abcdef", 3, "ab"},
+    {"default_trailing_blanks_removed", kNoFile, "A", "k", "  dflt   ", 64, "  dflt"},
 };
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {
@@ -63,7 +80,7 @@ class ProfileRead : public ::testing::TestWithParam<ReadCase> {
 
 TEST_P(ProfileRead, GivesValueOrDefaultCutToBuffer) {
   const ReadCase& c = GetParam();
-  if (c.file) folder_.Put("read.ini", c.file);
+  if (c.file.data()) folder_.Put("read.ini", std::string(c.file));
   // Exactly `size` bytes, so a write past the end shows under the address sanitizer.
   std::vector<char> buffer(c.size, '#');
   DWORD placed =

@@ -1,6 +1,9 @@
-// Writes under stress: killed writers, concurrent writers and writes that fail.
+// Writes under stress: killed writers, concurrent writers, a held lock, writes that fail, huge
+// files and a lack of memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,21 +12,33 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/profile.h"
 #include "temp_folder.h"
 
 namespace {
 
+// Exit code of a child whose body let an exception escape.
+constexpr int kExceptionEscaped = 99;
+
 // Runs `body` in a child process that ends with its result as exit code.
 pid_t Spawn(const std::function<int()>& body) {
   pid_t pid = fork();
-  if (pid == 0) _exit(body());
+  if (pid == 0) {
+    int code = kExceptionEscaped;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    _exit(code);
+  }
   return pid;
 }
 
@@ -154,7 +169,171 @@ TEST(ProfileSafety, WriteThatRunsOutOfSpaceFailsAndKeepsFile) {
   ASSERT_GT(child, 0);
   EXPECT_EQ(WaitExitCode(child), 0) << "the write should have reported failure";
   EXPECT_EQ(folder.Read("full.ini"), before);
-  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"full.ini", "full.ini.lock"}));
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"full.ini"}));
+
+  // A file that did not exist still does not.
+  const std::string fresh = folder / "fresh.ini";
+  child = Spawn([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    return WritePrivateProfileStringA("A", "k", big.c_str(), fresh.c_str()) ? 1 : 0;
+  });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitExitCode(child), 0) << "the write should have reported failure";
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"full.ini"}));
+}
+
+// Another process holds the file's lock (as a writer does while it works, see profile.h): a
+// write gives up after a bounded wait and changes nothing; reads go on meanwhile.
+TEST(ProfileSafety, WriteWaitsBoundedTimeForTheLockThenFails) {
+  TempFolder folder;
+  const std::string path = folder / "locked.ini";
+  const std::string before = "[A]\nk=old\n";
+  folder.Put("locked.ini", before);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = Spawn([&] {
+    close(held[0]);
+    close(release[1]);
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) return 2;
+    if (write(held[1], "h", 1) != 1) return 3;
+    char c;
+    return read(release[0], &c, 1) == 0 ? 0 : 4;  // holds until the parent closes its end
+  });
+  ASSERT_GT(holder, 0);
+  close(held[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  close(held[0]);
+
+  // In a child with an alarm: a write that waits for ever ends it by SIGALRM.
+  pid_t writer = Spawn([&] {
+    alarm(30);
+    return WritePrivateProfileStringA("A", "k", "new", path.c_str()) ? 1 : 0;
+  });
+  ASSERT_GT(writer, 0);
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", buffer, sizeof buffer, path.c_str()), 3u);
+  EXPECT_EQ(WaitExitCode(writer), 0) << "the write should have given up and reported failure";
+  EXPECT_EQ(folder.Read("locked.ini"), before);
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"locked.ini"});
+
+  close(release[1]);
+  EXPECT_EQ(WaitExitCode(holder), 0);
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "new", path.c_str()));
+  EXPECT_EQ(folder.Read("locked.ini"), "[A]\nk=new\n");
+}
+
+TEST(ProfileSafety, FourWritersOfOneFileLoseNoKey) {
+  TempFolder folder;
+  const std::string path = folder / "four.ini";
+  constexpr int kWriters = 4, kKeys = 100;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t writers[kWriters];
+  for (int who = 0; who < kWriters; ++who) {
+    writers[who] = Spawn([&, who] {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 0) return 5;
+      for (int i = 0; i < kKeys; ++i) {
+        // Half of the writes go to a section of their own, half to the shared one.
+        std::string section = i % 2 ? "Shared" : "W" + std::to_string(who);
+        std::string key = "k" + std::to_string(who) + "_" + std::to_string(i);
+        if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(i).c_str(), path.c_str()))
+          return 6;
+      }
+      return 0;
+    });
+    ASSERT_GT(writers[who], 0);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t w : writers) EXPECT_EQ(WaitExitCode(w), 0);
+  for (int who = 0; who < kWriters; ++who)
+    for (int i = 0; i < kKeys; ++i) {
+      std::string section = i % 2 ? "Shared" : "W" + std::to_string(who);
+      std::string key = "k" + std::to_string(who) + "_" + std::to_string(i);
+      EXPECT_EQ(GetPrivateProfileIntA(section.c_str(), key.c_str(), -1, path.c_str()), static_cast<UINT>(i)) << key;
+    }
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"four.ini"});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Bytes of address space the process has mapped now.
+size_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Runs `body` in a child whose address space may grow by at most `extra` bytes; a std::bad_alloc
+// that escapes ends the child with SIGABRT.
+int RunWithMemoryLimit(size_t extra, const std::function<int()>& body) {
+  pid_t child = Spawn([&] {
+    size_t limit = MappedBytes() + extra;
+    rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_AS, &r) != 0) return 2;
+    return body();
+  });
+  return child > 0 ? WaitExitCode(child) : -1;
+}
+
+// 100 MB of blank lines before the section: reads and writes keep a bounded part of the file.
+TEST(ProfileSafety, HugeFileOfBlankLinesIsReadAndWrittenInBoundedMemory) {
+#ifdef KV_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  TempFolder folder;
+  const std::string path = folder / "huge.ini";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string blanks(1 << 20, '\n');
+    for (int i = 0; i < 100; ++i) out << blanks;
+    out << "[A]\nk=v\nn=42\n";
+    ASSERT_TRUE(out.flush());
+  }
+  int code = RunWithMemoryLimit(64 << 20, [&] {
+    char buffer[8];
+    if (GetPrivateProfileStringA("A", "k", "", buffer, sizeof buffer, path.c_str()) != 1 || buffer[0] != 'v') return 10;
+    if (GetPrivateProfileIntA("A", "n", 0, path.c_str()) != 42) return 11;
+    if (!WritePrivateProfileStringA("A", "k", "w", path.c_str())) return 12;
+    if (GetPrivateProfileStringA("A", "k", "", buffer, sizeof buffer, path.c_str()) != 1 || buffer[0] != 'w') return 13;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (100 << 20) + 13);
+}
+
+// A read that cannot get the memory it needs gives the default instead of ending the process.
+TEST(ProfileSafety, ReadOutOfMemoryGivesTheDefault) {
+#ifdef KV_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  TempFolder folder;
+  const std::string path = folder / "long.ini";
+  folder.Put("long.ini", "[A]\nk=" + std::string(48 << 20, 'x') + "\n");
+  std::vector<char> buffer(64 << 20, '#');  // the caller's buffer is there before the limit
+  int code = RunWithMemoryLimit(8 << 20, [&] {
+    DWORD n = GetPrivateProfileStringA("A", "k", "dflt", buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+    return n == 4 && std::string(buffer.data()) == "dflt" ? 0 : 10;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

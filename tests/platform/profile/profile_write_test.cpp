@@ -45,6 +45,15 @@ const WriteCase kWriteCases[] = {
     {"null_key_deletes_section", "; top\n[A]\nx=1\n; c\n[B]\ny=2\n", "a", nullptr, nullptr, "; top\n[B]\ny=2\n"},
     {"deleting_missing_key_keeps_file", "[A]\nx=1", "A", "z", nullptr, "[A]\nx=1"},
     {"deleting_in_missing_file_creates_nothing", nullptr, "A", nullptr, nullptr, "<missing>"},
+    {"deleting_key_in_missing_file_creates_nothing", nullptr, "A", "k", nullptr, "<missing>"},
+    {"cr_only_new_key_joins_its_section", "[A]\rx=1\r[B]\r", "A", "y", "2", "[A]\rx=1\ry=2\r[B]\r"},
+    {"cr_only_replace_in_place", "[A]\rx=1\r", "a", "X", "5", "[A]\rx=5\r"},
+    {"cr_cr_lf_kept_on_new_key", "[A]\r\r\nx=1\r\r\n", "A", "y", "2", "[A]\r\r\nx=1\r\r\ny=2\r\r\n"},
+    {"section_line_ending_in_cr_at_end", "[Z]\r\nz=1\r\n[A]\r", "A", "k", "1", "[Z]\r\nz=1\r\n[A]\rk=1\r\n"},
+    {"byte_order_mark_kept_on_replace", "\xEF\xBB\xBF[SelectGoods]\nk=1\n", "SelectGoods", "k", "2",
+     "\xEF\xBB\xBF[SelectGoods]\nk=2\n"},
+    {"byte_order_mark_kept_on_deleting_first_section", "\xEF\xBB\xBF[S]\nk=1\n[T]\nj=2\n", "S", nullptr, nullptr,
+     "\xEF\xBB\xBF[T]\nj=2\n"},
 };
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {
@@ -57,8 +66,8 @@ TEST_P(ProfileWrite, LeavesExpectedFile) {
   if (c.before) folder_.Put("w.ini", c.before);
   EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, (folder_ / "w.ini").c_str()));
   EXPECT_EQ(folder_.Read("w.ini"), c.after);
-  for (const std::string& entry : folder_.Entries())
-    EXPECT_TRUE(entry == "w.ini" || entry == "w.ini.lock") << "left behind: " << entry;
+  // Nothing beside the file itself: no lock file, no temporary file.
+  for (const std::string& entry : folder_.Entries()) EXPECT_EQ(entry, "w.ini") << "left behind: " << entry;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases),
@@ -80,6 +89,26 @@ TEST(ProfileWriteRoundTrip, IntegersAndBytesReadBackAsWritten) {
   EXPECT_EQ(folder.Read("r.ini"), "[Grid]\nMinus=-3\nZero=0\n[\xC9\xE8]\n\xBF\xED=\xD6\xD0\x5C\x80\n");
 }
 
+// Every kind of edit on files of each line-end style: the writer splits lines as the reader does
+// and gives new lines the file's own line end.
+TEST(ProfileWriteLineEnds, EditsKeepEachStyleAndReadBack) {
+  for (const std::string eol : {"\n", "\r\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : eol == "\r\n" ? "CR LF" : eol == "\r" ? "CR" : "CR CR LF");
+    TempFolder folder;
+    const std::string path = folder / "e.ini";
+    folder.Put("e.ini", "[A]" + eol + "x=1" + eol + "[B]" + eol + "y=2");  // last line without its end
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "5", path.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "z", "3", path.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringA("B", "y", nullptr, path.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringA("C", "w", "4", path.c_str()));
+    EXPECT_EQ(folder.Read("e.ini"), "[A]" + eol + "x=5" + eol + "z=3" + eol + "[B]" + eol + "[C]" + eol + "w=4" + eol);
+    EXPECT_EQ(GetPrivateProfileIntA("A", "x", -1, path.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("A", "z", -1, path.c_str()), 3u);
+    EXPECT_EQ(GetPrivateProfileIntA("B", "y", -1, path.c_str()), static_cast<UINT>(-1));
+    EXPECT_EQ(GetPrivateProfileIntA("C", "w", -1, path.c_str()), 4u);
+  }
+}
+
 // Texts that would read back as something else are refused, and the file stays as it was.
 TEST(ProfileWriteRefused, TextsThatCannotReadBackFailAndKeepFile) {
   struct Refused {
@@ -90,6 +119,9 @@ TEST(ProfileWriteRefused, TextsThatCannotReadBackFailAndKeepFile) {
   const Refused cases[] = {
       {"A", "k", "one\ntwo"}, {"A", "k", "one\rtwo"}, {"A", "k\n[B]", "v"}, {"A", "k=j", "v"},
       {"A", ";k", "v"},       {"A", "[k", "v"},       {"A]", "k", "v"},     {nullptr, "k", "v"},
+      // A name ending in the first byte of a two-byte character: its pair would take the ']' or
+      // the '=' that follows.
+      {"S\x81", "k", "v"},    {"S\x81 ", "k", "v"},   {"A", "k\x81", "v"},  {"\xD6\xD0\xCE", "k", "v"},
   };
   TempFolder folder;
   const std::string before = "[A]\nk=old\n";
