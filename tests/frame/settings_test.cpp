@@ -5,6 +5,8 @@
 #include "frame/settings_file.h"
 #include "frame/shared_state.h"
 #include "platform/vlgrid/grid.h"
+#include "tests/support/book_file.h"
+#include "tests/support/connection.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -31,6 +33,42 @@ TEST_F(SettingsFile, PathIsTheDirectoryFollowedByTheFileNameAsTheyStand) {
   char buffer[16];
   EXPECT_EQ(KVGetPrivateProfileString("S", "k", "", buffer, sizeof buffer), 7u);
   EXPECT_STREQ(buffer, "without");
+}
+
+// The working directory is code page 936 text, as the host composes it; on disk the folder has
+// its UTF-8 name. The settings file and an account book named from that text lie in one folder.
+TEST_F(SettingsFile, ChineseWorkingDirectoryIsTheFolderOfItsUnicodeName) {
+  const std::string utf8Folder = m_dir.file("进销存/");
+  std::filesystem::create_directory(utf8Folder);
+  const CString gbkFolder = CString(m_dir.path().c_str()) + GBK("进销存/");
+  KVSetDirectory(gbkFolder);
+  kvtest::WriteFile(utf8Folder + "Kornval.ini", "[SelectGoods]\nOrderField=sName_Gd\n");
+  char buffer[32];
+  EXPECT_EQ(KVGetPrivateProfileString("SelectGoods", "OrderField", "", buffer, sizeof buffer), 8u);
+  EXPECT_STREQ(buffer, "sName_Gd");
+  EXPECT_NE(KVWritePrivateProfileInt("SelectGoods", "ImmSelect", 1), 0);
+  EXPECT_EQ(KVGetPrivateProfileInt("SelectGoods", "ImmSelect", 0), 1u);
+  EXPECT_EQ(ReadFile(utf8Folder + "Kornval.ini"), "[SelectGoods]\nOrderField=sName_Gd\nImmSelect=1\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+
+  kvtest::BookFile book;
+  std::filesystem::copy_file(book.path(), utf8Folder + "账本.db");
+  _ConnectionPtr connection = kvtest::Connect(static_cast<const char*>(KVGetDirectory() + GBK("账本.db")));
+  EXPECT_EQ(connection->GetState(), adStateOpen);
+}
+
+// A directory that is no code page 936 text names no folder: defaults and failed writes.
+TEST_F(SettingsFile, WorkingDirectoryThatIsNoCodePage936TextGivesDefaults) {
+  const std::string raw = m_dir.file("\xFF/");
+  std::filesystem::create_directory(raw);
+  kvtest::WriteFile(raw + "Kornval.ini", "[S]\nk=stored\n");
+  KVSetDirectory(raw.c_str());
+  char buffer[16];
+  EXPECT_EQ(KVGetPrivateProfileString("S", "k", "dflt", buffer, sizeof buffer), 4u);
+  EXPECT_STREQ(buffer, "dflt");
+  EXPECT_EQ(KVGetPrivateProfileInt("S", "k", 7), 7u);
+  EXPECT_EQ(KVWritePrivateProfileString("S", "k", "new"), 0);
+  EXPECT_EQ(ReadFile(raw + "Kornval.ini"), "[S]\nk=stored\n");
 }
 
 TEST_F(SettingsFile, IntegersAreWrittenAsDecimalText) {
