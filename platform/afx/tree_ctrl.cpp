@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTreeView>
+#include <utility>
 
 #include "platform/afx/tree_model.h"
 #include "platform/afx/tree_store.h"
@@ -73,12 +74,29 @@ class TreeControlView final : public QObject {
     if (m_view && m_model) m_view->setExpanded(m_model->IndexOf(node), expand);
   }
 
+  // Runs a change of the store while the view's own moves of the selection (a view that loses
+  // its current row selects another) are not reported; then the view shows the control's
+  // selection again if it strayed.
+  template <class Change>
+  void HoldingSelection(Change&& change) {
+    const bool wasApplying = std::exchange(m_applying, true);
+    change();
+    m_applying = wasApplying;
+    if (!m_view || !m_model) return;
+    const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
+    const TreeStore::Id shown = selected.isEmpty() ? TreeStore::kNone : m_model->NodeOf(selected.first());
+    if (shown != m_owner.m_selected || (shown == TreeStore::kNone && m_view->selectionModel()->currentIndex().isValid()))
+      ShowSelection(m_owner.m_selected);
+  }
+
   // Shows the control's selection in the view without reporting it back.
   void ShowSelection(TreeStore::Id node) {
     if (!m_view || !m_model) return;
     const bool wasApplying = std::exchange(m_applying, true);
     QItemSelectionModel* selection = m_view->selectionModel();
     if (node == TreeStore::kNone) {
+      // No current item either: a view that removes its current row picks a neighbour.
+      selection->clearCurrentIndex();
       selection->clearSelection();
     } else {
       const QModelIndex index = m_model->IndexOf(node);
@@ -233,7 +251,8 @@ void CTreeCtrl::RemoveItems(std::uint32_t node) {
     // The parent's handler may have deleted the item already.
     if (node != TreeStore::kTop && !m_store->IsLive(node)) return;
   }
-  m_store->Remove(node);
+  if (m_view) m_view->HoldingSelection([&] { m_store->Remove(node); });
+  else m_store->Remove(node);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -205,6 +206,55 @@ TEST_F(TreeCtrlTest, ExpandFollowsTheViewBothWays) {
   View()->expand(IndexOf(a));  // the user opens it
   EXPECT_EQ(tree.GetItemState(a, TVIS_EXPANDED), TVIS_EXPANDED);
   EXPECT_FALSE(tree.Expand(a, 0x77));
+}
+
+// Deleting the selected item itself, wherever it stands, leaves nothing selected: one
+// notification with no new item, and the view selects no neighbour while it removes the row,
+// whether the user or the program selected the item.
+TEST_F(TreeCtrlTest, DeletingTheSelectedItemItselfSelectsNothing) {
+  struct Case {
+    const char* name;
+    const char* selected;  // path of rows: "1" the second top-level item, "0.0" the first child of the first
+    bool byMouse;
+  };
+  const Case cases[] = {
+      {"first of siblings", "0.0", false}, {"last of siblings", "0.2", true},  {"middle by mouse", "0.1", true},
+      {"only child", "1.0", false},        {"only child by mouse", "1.0", true}, {"top level", "2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.DeleteAllItems();
+    const HTREEITEM a = tree.InsertItem("a");
+    for (const char* name : {"a0", "a1", "a2"}) tree.InsertItem(name, a);
+    const HTREEITEM b = tree.InsertItem("b");
+    tree.InsertItem("b0", b);
+    tree.InsertItem("c");
+    tree.Expand(a, TVE_EXPAND);
+    tree.Expand(b, TVE_EXPAND);
+    HTREEITEM item = TVI_ROOT;
+    for (const char* p = c.selected; *p; ++p) {
+      if (*p == '.') continue;
+      item = tree.GetChildItem(item);
+      for (int n = *p - '0'; n > 0; --n) item = tree.GetNextSiblingItem(item);
+    }
+    if (c.byMouse) {
+      View()->scrollTo(IndexOf(item));
+      QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->visualRect(IndexOf(item)).center());
+    } else {
+      tree.SelectItem(item);
+    }
+    ASSERT_EQ(tree.GetSelectedItem(), item);
+    parent.changes.clear();
+
+    EXPECT_TRUE(tree.DeleteItem(item));
+    QApplication::processEvents();
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes[0].oldItem, item);
+    EXPECT_EQ(parent.changes[0].newItem, nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    EXPECT_TRUE(View()->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_FALSE(View()->selectionModel()->currentIndex().isValid());
+  }
 }
 
 // Items made before the window exist in the store and show once the window is shown; the
