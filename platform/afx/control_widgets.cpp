@@ -60,6 +60,16 @@ void StaticWidget::mousePressEvent(QMouseEvent* event) {
   WindowWidget::mousePressEvent(event);
 }
 
+void StaticWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Not the base's handling, which takes the second press for another click.
+  if (event->button() == Qt::LeftButton && (WindowStyle(this) & SS_NOTIFY)) {
+    event->accept();
+    detail::SendCommandToParent(this, STN_DBLCLK);
+    return;
+  }
+  WindowWidget::mouseDoubleClickEvent(event);
+}
+
 FrameWidget::FrameWidget(QWidget* parent) : WindowWidget(parent) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);

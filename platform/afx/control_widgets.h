@@ -68,12 +68,14 @@ class PlainWindow : public WindowWidget<QWidget> {
 };
 
 // Static text: left-aligned, word-wrapped. Without SS_NOTIFY it is transparent to the mouse;
-// with it a press sends STN_CLICKED to the parent.
+// with it a press sends STN_CLICKED to the parent, and the second press of a double click
+// STN_DBLCLK.
 class StaticWidget : public WindowWidget<QLabel> {
  public:
   StaticWidget(DWORD style, QWidget* parent);
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // SS_BLACKFRAME: an empty rectangle with a one-pixel black frame, the place of another window.

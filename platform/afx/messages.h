@@ -69,6 +69,7 @@ constexpr int CB_ERR = -1;
 // Control notification codes carried in the high word of a command's wParam.
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT STN_CLICKED = 0;
+constexpr UINT STN_DBLCLK = 1;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT EN_CHANGE = 0x0300;
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class ExchangeDlg : public CDialog {
   afx_msg void OnSearch() { log.push_back("search"); }
   afx_msg void OnLinkClicked() { log.push_back("link"); }
   afx_msg void OnLabelClicked() { log.push_back("label"); }
+  afx_msg void OnLinkDoubleClicked() { log.push_back("link double"); }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -72,6 +74,7 @@ BEGIN_MESSAGE_MAP(ExchangeDlg, CDialog)
   ON_BN_CLICKED(106, OnSearch)
   ON_STN_CLICKED(105, OnLinkClicked)
   ON_STN_CLICKED(110, OnLabelClicked)
+  ON_STN_DBLCLK(105, OnLinkDoubleClicked)
 END_MESSAGE_MAP()
 
 TEST_F(DialogTest, DataExchangeRoundTripsTextNumberComboIndexAndCheck) {
@@ -175,12 +178,23 @@ TEST_F(DialogTest, DigitsOnlyEditRefusesTypedLettersAndKeepsProgramText) {
   });
 }
 
-TEST_F(DialogTest, NotifyStaticClickReachesTheDialogAndAPlainLabelDoesNot) {
+TEST_F(DialogTest, NotifyStaticClickAndDoubleClickReachTheDialogAndAPlainLabelsDoNot) {
   ExchangeDlg dlg;
   kvtest::RunModal(dlg, [&] {
     QTest::mouseClick(kvtest::Control(dlg, 105), Qt::LeftButton);
     QTest::mouseClick(kvtest::Control(dlg, 110), Qt::LeftButton);
     EXPECT_EQ(dlg.log, std::vector<std::string>{"link"});
+    // A double click, as the window system delivers it (press, release, press, release in quick
+    // succession), is a click and then a double click.
+    dlg.log.clear();
+    QWidget* link = kvtest::Control(dlg, 105);
+    QWindow* window = link->window()->windowHandle();
+    const QPoint at = link->mapTo(link->window(), link->rect().center());
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(dlg.log, (std::vector<std::string>{"link", "link double"}));
+    QTest::mouseDClick(kvtest::Control(dlg, 110)->window()->windowHandle(), Qt::LeftButton, {},
+                       kvtest::Control(dlg, 110)->mapTo(link->window(), QPoint(2, 2)));
+    EXPECT_EQ(dlg.log, (std::vector<std::string>{"link", "link double"}));
   });
 }
 
