@@ -85,7 +85,7 @@ TEST_F(StockLimitSharedBookTest, TwoClerksStoringAtOnceTakeTurnsAndNeverMixTheir
   constexpr int kRounds = 40;
   using namespace std::chrono;
   const long long start =
-      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + 1500;
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + 3000;
   const std::string id = std::to_string(kvtest::kFlour);
   Worker first({"race", book.path(), id, "1", std::to_string(kRounds), std::to_string(start)});
   Worker second({"race", book.path(), id, "2", std::to_string(kRounds), std::to_string(start)});
@@ -109,8 +109,13 @@ TEST_F(StockLimitSharedBookTest, TwoClerksStoringAtOnceTakeTurnsAndNeverMixTheir
   }
   EXPECT_EQ(first.Wait(), 0) << first.Out() << first.Err();
   EXPECT_EQ(second.Wait(), 0) << second.Out() << second.Err();
-  std::printf("clerk 1: %sclerk 2: %srow read %d times while they stored\n", first.Out().c_str(),
-              second.Out().c_str(), looks);
+  // The clerks really stored at the same time: their stores alternate in the log.
+  const std::string turns = book.Query(
+      "SELECT count(*) FROM StoreLog a JOIN StoreLog b ON b.n = a.n + 1 "
+      "WHERE CAST(a.lower / 10000 AS INTEGER) <> CAST(b.lower / 10000 AS INTEGER)");
+  EXPECT_GT(std::stoi(turns), 0);
+  std::printf("clerk 1: %sclerk 2: %sturns between the clerks: %s; row read %d times while they stored\n",
+              first.Out().c_str(), second.Out().c_str(), turns.c_str(), looks);
 
   EXPECT_EQ(book.Query("SELECT count(*) FROM StoreLog"), std::to_string(2 * kRounds));
   EXPECT_EQ(book.Query("SELECT count(*) FROM StoreLog WHERE lower IS NULL OR upper IS NULL"), "0");
