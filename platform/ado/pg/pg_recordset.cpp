@@ -122,7 +122,6 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
     m_columns.push_back(std::move(c));
   }
   m_fields.Build(names);
-  m_session = &session;
   m_result = std::move(result);
   m_readOnly = readOnly;
   m_current = 0;
@@ -138,14 +137,14 @@ void Recordset::RequireRow() const {
     Raise(AdoError(adErrNoCurrentRecord), "There is no current row: the recordset stands at its end (EOF).");
 }
 
-void Recordset::MoveNext() {
+void Recordset::MoveNext(Session* session) {
   RequireRow();
-  if (!m_pending.empty()) WritePending();
+  if (!m_pending.empty()) WritePending(session);
   ++m_current;
 }
 
-void Recordset::MoveFirst() {
-  if (!m_pending.empty()) WritePending();
+void Recordset::MoveFirst(Session* session) {
+  if (!m_pending.empty()) WritePending(session);
   if (RowCount() == 0) RequireRow();
   m_current = 0;
 }
@@ -245,11 +244,12 @@ void Recordset::Put(int column, const _variant_t& value) {
   m_pending.push_back(FieldChange{column, std::move(stored)});
 }
 
-void Recordset::WritePending() {
+void Recordset::WritePending(Session* session) {
   RequireRow();
   if (m_readOnly)
     Raise(AdoError(adErrFeatureNotAvailable), "The recordset was opened read-only and does not support updating.");
-  if (!m_session || !m_session->IsOpen())
+  if (m_pending.empty()) return;
+  if (!session || !session->IsOpen())
     Raise(AdoError(adErrInvalidConnection), "The connection of the recordset is closed; the changes cannot be written.");
   const Column& first = m_columns[static_cast<std::size_t>(m_pending.front().column)];
   for (const FieldChange& change : m_pending) {
@@ -259,7 +259,7 @@ void Recordset::WritePending() {
     if (c.table != first.table)
       Raise(E_FAIL, "The changed fields come from more than one table; a row is updated in one table only.");
   }
-  const TableInfo& table = m_session->Table(first.table);
+  const TableInfo& table = session->Table(first.table);
   if (table.keyColumns.empty())
     Raise(E_FAIL, "The row cannot be identified for updating: table \"" + table.name + "\" has no primary key.");
   std::vector<int> keys;
@@ -298,7 +298,7 @@ void Recordset::WritePending() {
   }
   sql += " RETURNING " + returning;
 
-  Result result = m_session->Execute(sql, parameters);
+  Result result = session->Execute(sql, parameters);
   if (PQntuples(result.get()) == 0)
     Raise(DB_E_CONCURRENCYVIOLATION,
           "The row cannot be updated: it was changed by another user since it was read, or deleted (table \"" +

@@ -43,14 +43,18 @@ class Recordset {
 
   bool AtEnd() const { return m_current >= RowCount(); }
   std::size_t RowCount() const;
-  void MoveNext();
-  void MoveFirst();
+  // Moving away from a row with changes writes them first, on `session` (the recordset's
+  // connection, nullptr when it is closed).
+  void MoveNext(Session* session);
+  void MoveFirst(Session* session);
 
   int ColumnOf(const _variant_t& index) const;
   int ColumnNamed(std::string_view utf8) const;
   _variant_t Read(int column) const;
   void Put(int column, const _variant_t& value);
-  void WritePending();
+  // Writes the pending changes of the current row on `session` (nothing when there are none);
+  // raises without a current row, on a read-only recordset or a closed connection, as Update does.
+  void WritePending(Session* session);
   bool HasPending() const { return !m_pending.empty(); }
   void CancelPending() { m_pending.clear(); }
 
@@ -60,7 +64,6 @@ class Recordset {
   std::optional<std::string_view> Cell(std::size_t row, int column) const;
   ado::detail::ValueView View(std::optional<std::string_view> text, int column) const;
 
-  Session* m_session = nullptr;
   Result m_result;
   bool m_readOnly = true;
   std::vector<Column> m_columns;

@@ -73,10 +73,10 @@ TEST_F(PgProviderTest, ReadsFieldsByNameWithTheirTypesAndCodePage936Texts) {
   EXPECT_EQ(upper.DecimalValue().scale, 2);
   EXPECT_EQ(com::DecimalToScaledText(upper.DecimalValue()), "12345678901234.56");
   EXPECT_EQ(com::DecimalToScaledText(goods.Read(goods.ColumnNamed("deLowerStock_Gd"))), "10.00");
-  goods.MoveNext();
+  goods.MoveNext(session.get());
   EXPECT_TRUE(goods.Read(goods.ColumnNamed("sSpec_Gd")).IsNull());
   EXPECT_TRUE(goods.Read(goods.ColumnNamed("deLowerStock_Gd")).IsNull());
-  goods.MoveNext();
+  goods.MoveNext(session.get());
   EXPECT_TRUE(goods.AtEnd());
   EXPECT_EQ(Code(Raised([&] { goods.Read(0); })), static_cast<DWORD>(AdoError(adErrNoCurrentRecord)));
   EXPECT_EQ(Code(Raised([&] { goods.ColumnNamed("nope"); })), static_cast<DWORD>(AdoError(adErrItemNotFound)));
@@ -117,7 +117,7 @@ TEST_F(PgProviderTest, LikeAndOrderByGiveWhatTheEmbeddedBookGives) {
     Recordset r;
     std::string ids;
     EXPECT_TRUE(r.Open(*session, sql, true));
-    for (; !r.AtEnd(); r.MoveNext()) ids += std::to_string(static_cast<int>(r.Read(r.ColumnNamed("nID_Gd")))) + " ";
+    for (; !r.AtEnd(); r.MoveNext(session.get())) ids += std::to_string(static_cast<int>(r.Read(r.ColumnNamed("nID_Gd")))) + " ";
     return ids;
   };
   struct Case {
@@ -156,25 +156,25 @@ TEST_F(PgProviderTest, UpdateWritesTheRowByItsKeyAndRefusesARowChangedSinceItWas
   mine.Put(mine.ColumnNamed("deLowerStock_Gd"), "98765432109876.54");
   mine.Put(mine.ColumnNamed("sName_Gd"), "\xC2\xDD'\xCB\xA8");  // code page 936 in, a quote inside
   mine.Put(mine.ColumnNamed("deUpperStock_Gd"), _variant_t::Null());
-  mine.WritePending();
+  mine.WritePending(first.get());
   EXPECT_EQ(db->Query("SELECT \"deLowerStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "98765432109876.54");
   EXPECT_EQ(db->Query("SELECT \"sName_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "螺'栓");
   EXPECT_EQ(db->Query("SELECT \"deUpperStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "<null>");
   EXPECT_EQ(com::DecimalToScaledText(mine.Read(mine.ColumnNamed("deLowerStock_Gd"))), "98765432109876.54");
   // A second change of the same row is checked against what the first one wrote.
   mine.Put(mine.ColumnNamed("deLowerStock_Gd"), 7);
-  mine.WritePending();
+  mine.WritePending(first.get());
   EXPECT_EQ(db->Query("SELECT \"deLowerStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "7.00");
 
   theirs.Put(theirs.ColumnNamed("deLowerStock_Gd"), "1");
-  const auto refused = Raised([&] { theirs.WritePending(); });
+  const auto refused = Raised([&] { theirs.WritePending(second.get()); });
   EXPECT_EQ(Code(refused), static_cast<DWORD>(DB_E_CONCURRENCYVIOLATION));
   EXPECT_EQ(db->Query("SELECT \"deLowerStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "7.00") << "nothing written";
 
   // A field that changed nowhere else may be written from the old snapshot.
   theirs.CancelPending();
   theirs.Put(theirs.ColumnNamed("sSpec_Gd"), "M8");
-  theirs.WritePending();
+  theirs.WritePending(second.get());
   EXPECT_EQ(db->Query("SELECT \"sSpec_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "M8");
 
   Recordset readOnly;
@@ -183,7 +183,7 @@ TEST_F(PgProviderTest, UpdateWritesTheRowByItsKeyAndRefusesARowChangedSinceItWas
   Recordset expression;
   ASSERT_TRUE(expression.Open(*first, "SELECT nID_Gd, sName_Gd || 'x' AS n FROM Goods", false));
   expression.Put(1, "y");
-  EXPECT_EQ(Code(Raised([&] { expression.WritePending(); })), static_cast<DWORD>(E_FAIL));
+  EXPECT_EQ(Code(Raised([&] { expression.WritePending(first.get()); })), static_cast<DWORD>(E_FAIL));
   EXPECT_EQ(Code(Raised([&] { expression.Put(0, "abc"); })), static_cast<DWORD>(DISP_E_TYPEMISMATCH));
 }
 
@@ -207,7 +207,7 @@ TEST_F(PgProviderTest, ATransactionHoldsTheWriteLockUntilItEnds) {
   Recordset goods;
   ASSERT_TRUE(goods.Open(*first, "SELECT * FROM Goods WHERE nID_Gd=3", false));
   goods.Put(goods.ColumnNamed("deUpperStock_Gd"), "100");
-  goods.WritePending();
+  goods.WritePending(first.get());
   EXPECT_EQ(db->Query("SELECT \"deUpperStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=3"), "99.00") << "not before the commit";
   first->Commit();
   EXPECT_EQ(db->Query("SELECT \"deUpperStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=3"), "100.00");
