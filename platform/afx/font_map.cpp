@@ -44,9 +44,8 @@ QFont QFontFromLogFont(const LOGFONT& lf) {
     family.clear();  // a face name that is no valid text: the default face
   }
   QFont font(MapFontFace(family));
-  font.setStyleStrategy(lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY
-                            ? QFont::PreferAntialias
-                            : QFont::NoAntialias);
+  // Drawn as the window's own texts are (antialiased) unless the font asks for sharp edges.
+  font.setStyleStrategy(lf.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferAntialias);
   font.setWeight(static_cast<QFont::Weight>(lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : 400));
   font.setItalic(lf.lfItalic != 0);
   font.setUnderline(lf.lfUnderline != 0);

@@ -15,7 +15,7 @@ namespace afx {
 QString MapFontFace(const QString& face);
 // A dialog template's font: the mapped face at points * 96 / 72 pixels (9 pt: 12 pixels).
 QFont DialogFont(const QString& face, int points);
-// The Qt font of a logical font; without antialiasing unless lfQuality asks for it.
+// The Qt font of a logical font; antialiased unless lfQuality is NONANTIALIASED_QUALITY.
 QFont QFontFromLogFont(const LOGFONT& logFont);
 // The Qt font of a font handle; the stock default GUI font for a null or non-font handle.
 QFont QFontOf(HGDIOBJ font);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <set>
 
 #include "controls/link_static.h"
 #include "platform/afx/data_exchange.h"
@@ -48,10 +49,15 @@ void RunModal(CDialog& dialog, const std::function<void()>& step) {
   dialog.DoModal();
 }
 
+// Blue text's ink: pure blue, or the blue-tinged edge of an antialiased glyph over the
+// dialog's grey.
+bool IsBlueInk(QRgb p) { return qBlue(p) >= qRed(p) + 40 && qBlue(p) >= qGreen(p) + 40; }
+
 struct Ink {
-  QRect box;         // of all blue pixels
-  int longestRun = 0;  // longest unbroken row of blue pixels
+  QRect box;         // of all blue ink
+  int longestRun = 0;  // longest unbroken row of blue ink
   int longestRunRow = -1;
+  std::set<QRgb> edgeLevels;  // the colours of ink that is not pure blue
 };
 
 Ink BlueInk(const QImage& shot) {
@@ -59,10 +65,11 @@ Ink BlueInk(const QImage& shot) {
   for (int y = 0; y < shot.height(); ++y) {
     int run = 0;
     for (int x = 0; x < shot.width(); ++x) {
-      if (shot.pixel(x, y) != kBlue) {
+      if (!IsBlueInk(shot.pixel(x, y))) {
         run = 0;
         continue;
       }
+      if (shot.pixel(x, y) != kBlue) ink.edgeLevels.insert(shot.pixel(x, y));
       ink.box |= QRect(x, y, 1, 1);
       if (++run > ink.longestRun) {
         ink.longestRun = run;
@@ -90,6 +97,8 @@ TEST(LinkStatic, PaintsBlueUnderlinedTextFromTheCorner) {
     EXPECT_GE(ink.longestRun, ink.box.width() - 2) << "underline row " << ink.longestRunRow;
     EXPECT_GT(ink.longestRunRow, ink.box.top() + ink.box.height() / 2);
     EXPECT_GE(ink.box.width(), 30);
+    // Antialiased as the dialog's other texts: the glyphs' edges shade from blue to the grey.
+    EXPECT_GE(ink.edgeLevels.size(), 8u);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/afx/dc.h"
@@ -28,22 +29,34 @@ const char* const kTitle = "货物库存上下限警告设置";
 // Cell height of the 15-pixel title font, so the title's top is (43 - 15) / 2 = 14.
 constexpr int kTitleTop = (kRule - 15) / 2;
 
+// The ink of blue text on white: pure blue, or a blue-white shade at an antialiased glyph edge.
+bool IsBlueInk(QRgb p) { return p != kWhite && qBlue(p) == 255 && qRed(p) == qGreen(p); }
+
 QRect BlueBox(const QImage& shot, const QRect& outside = QRect()) {
   QRect box;
   for (int y = 0; y < kBand; ++y)
     for (int x = 0; x < shot.width(); ++x)
-      if (shot.pixel(x, y) == kBlue && !outside.contains(x, y)) box |= QRect(x, y, 1, 1);
+      if (IsBlueInk(shot.pixel(x, y)) && !outside.contains(x, y)) box |= QRect(x, y, 1, 1);
   return box;
 }
 
-// Band rows white, row 43 grey across the whole width; blue allowed only right of 44, and
+// The distinct shades between blue and white in the band.
+int EdgeShades(const QImage& shot) {
+  std::set<QRgb> shades;
+  for (int y = 0; y < kBand; ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (IsBlueInk(shot.pixel(x, y)) && shot.pixel(x, y) != kBlue) shades.insert(shot.pixel(x, y));
+  return static_cast<int>(shades.size());
+}
+
+// Band rows white, row 43 grey across the whole width; blue ink allowed only right of 44, and
 // anything at all inside `icon`. Returns a description of the first wrong pixel, else "".
 std::string BandFault(const QImage& shot, const QRect& icon = QRect()) {
   for (int y = 0; y < kBand; ++y)
     for (int x = 0; x < shot.width(); ++x) {
       if (icon.contains(x, y)) continue;
       const QRgb p = shot.pixel(x, y);
-      const bool ok = y == kRule ? p == kGrey : p == kWhite || (p == kBlue && x >= 45);
+      const bool ok = y == kRule ? p == kGrey : p == kWhite || (IsBlueInk(p) && x >= 45);
       if (!ok)
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
                QColor(p).name().toStdString();
@@ -124,12 +137,14 @@ class TestModule {
 };
 
 
-// Blue pixels in the band outside `icon`, as a picture: blue where the band is blue, else white.
+// The blue ink in the band outside `icon`, as a picture: the ink as it is, else white.
 QImage BlueOnly(const QImage& shot, const QRect& icon = QRect()) {
   QImage blue(shot.width(), kBand, QImage::Format_RGB32);
   for (int y = 0; y < kBand; ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      blue.setPixel(x, y, shot.pixel(x, y) == kBlue && !icon.contains(x, y) ? kBlue : kWhite);
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      blue.setPixel(x, y, IsBlueInk(p) && !icon.contains(x, y) ? p : kWhite);
+    }
   return blue;
 }
 
@@ -167,8 +182,9 @@ TEST(TitleBand, WithoutIconBandRuleAndTitleStandWhereTheFormulaSays) {
       EXPECT_LT(blue.bottom(), kTitleTop + 15);
       EXPECT_GE(blue.height(), 10);
       EXPECT_GT(blue.width(), 100) << "the whole title is drawn";
-      EXPECT_TRUE(BlueOnly(shot) == module.ReferenceTitle(CString::FromUtf8(c.title), shot.width()))
+      EXPECT_TRUE(BlueOnly(shot) == BlueOnly(module.ReferenceTitle(CString::FromUtf8(c.title), shot.width())))
           << "the title pixels are those of the title font at (45, (43 - H) / 2)";
+      EXPECT_GE(EdgeShades(shot), 8) << "antialiased, as the dialog's other texts";
     });
   }
 }
@@ -186,7 +202,7 @@ TEST(TitleBand, ModuleIconIsCopiedUnscaledAtFiveFive) {
       EXPECT_EQ(IconDifferences(shot, bitmap), 0);
       // Around it the band is untouched: nothing was scaled or drawn beyond 39 x 33.
       EXPECT_EQ(BandFault(shot, icon), "");
-      EXPECT_TRUE(BlueOnly(shot, icon) == module.ReferenceTitle(CString::FromUtf8(kTitle), shot.width()));
+      EXPECT_TRUE(BlueOnly(shot, icon) == BlueOnly(module.ReferenceTitle(CString::FromUtf8(kTitle), shot.width())));
     });
   }
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <functional>
+#include <set>
 
 #include "platform/afx/dc.h"
 #include "platform/afx/font.h"
@@ -91,18 +92,34 @@ TEST(Drawing, FillAndOnePixelLinesWithTheEndPointExcluded) {
   EXPECT_EQ(CountColour(image, kBlue, image.rect()), 45);  // nothing else, no antialiasing
 }
 
+// Distinct colours between white and blue (blue text on white edges its glyphs with them).
+int BlueEdgeLevels(const QImage& image, const QRect& area) {
+  std::set<int> levels;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (c != kWhite && c != kBlue && qBlue(c) > qRed(c)) levels.insert(qRed(c));
+    }
+  return static_cast<int>(levels.size());
+}
+
 TEST(Drawing, TextOutFillsTheCellInOpaqueModeOnly) {
   PaintProbe probe;
   CSize cell;
   int previousMode = 0;
   COLORREF previousColour = 1;
   probe.draw = [&](CPaintDC& dc) {
+    // Without antialiasing, so that every text pixel has the text colour exactly.
+    CFont sharp;
+    ASSERT_TRUE(sharp.CreateFont(-12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, GBK("宋体")));
+    CFont* old = dc.SelectObject(&sharp);
     cell = dc.GetTextExtent("Ab", 2);
     previousColour = dc.SetTextColor(RGB(0, 0, 255));
     EXPECT_EQ(dc.SetBkColor(RGB(0, 255, 0)), RGB(255, 255, 255));  // after the white fill
     dc.TextOut(4, 4, "Ab", 2);                                      // opaque: the default
     previousMode = dc.SetBkMode(TRANSPARENT);
     dc.TextOut(4, 40, CString("Ab"));
+    dc.SelectObject(old);
   };
   const QImage image = probe.Paint(80, 70);
   EXPECT_EQ(previousMode, OPAQUE);
@@ -164,6 +181,40 @@ TEST(Drawing, FontsByCellOrCharacterHeightAndDrawTextClipsToItsRectangle) {
   EXPECT_GE(text.left(), 10);
   EXPECT_LE(text.right(), 29);
   EXPECT_GE(text.top(), 10);
+}
+
+// Fonts are drawn antialiased, as the window's own texts are, unless they ask for no
+// antialiasing: the stock GUI font and fonts of the default, antialiased and ClearType qualities.
+TEST(Drawing, TextIsAntialiasedUnlessTheFontAsksForNone) {
+  struct Case {
+    const char* name;
+    int quality;  // -1: the stock GUI font
+    bool smooth;
+  };
+  const Case cases[] = {{"default quality", DEFAULT_QUALITY, true},
+                        {"antialiased", ANTIALIASED_QUALITY, true},
+                        {"cleartype", CLEARTYPE_QUALITY, true},
+                        {"stock gui font", -1, true},
+                        {"non-antialiased", NONANTIALIASED_QUALITY, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintProbe probe;
+    probe.draw = [&](CPaintDC& dc) {
+      CFont font;
+      if (c.quality >= 0) {
+        ASSERT_TRUE(font.CreateFont(15, 0, 0, 0, 500, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(c.quality), 0, GBK("宋体")));
+      }
+      CFont* old = dc.SelectObject(c.quality >= 0 ? &font : CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+      dc.SetTextColor(RGB(0, 0, 255));
+      dc.SetBkMode(TRANSPARENT);
+      dc.TextOut(2, 2, GBK("货物名称 Goods"));
+      dc.SelectObject(old);
+    };
+    const QImage image = probe.Paint(140, 24);
+    EXPECT_GT(CountColour(image, kBlue, image.rect()) + BlueEdgeLevels(image, image.rect()), 20);
+    if (c.smooth) EXPECT_GE(BlueEdgeLevels(image, image.rect()), 8);
+    else EXPECT_EQ(BlueEdgeLevels(image, image.rect()), 0);
+  }
 }
 
 TEST(Drawing, StockGuiFontIsTheMappedCjkFaceAtTwelvePixels) {
