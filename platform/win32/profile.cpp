@@ -50,6 +50,7 @@ bool Write(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   Scanner scanner(change.section, change.key, change.Keep());
   if (ScanOpenFile(lock.fd(), scanner) != 0) return false;
   if (!Changes(scanner.result(), change)) return true;
+  RemoveLeftovers(folder, base);
   return ReplaceFile(
       path, folder, base, [&](int out) { return WriteChanged(lock.fd(), scanner.result(), change, out); },
       lock.info());

@@ -31,9 +31,10 @@
 //   new key after the last key line of its section, appends a new section at the end, and keeps
 //   the file's line ends (new lines get the first line's; a new file gets LF) and its permission
 //   bits;
-// - is crash-safe: it writes a temporary file in the same folder, syncs it and renames it over the
-//   old one, so the file is always either the old or the new one (a process killed mid-write may
-//   leave its temporary ".<name>.tmp*" behind);
+// - is crash-safe: it writes a temporary file ".<name>.tmp<pid>-<n>-<ns>" in the same folder,
+//   syncs it and renames it over the old one, so the file is always either the old or the new
+//   one; a temporary file that a writer killed mid-write left behind goes with the next write
+//   that changes the file;
 // - is serialised across processes and threads by an exclusive flock() on the settings file
 //   itself; no lock file is made. A missing file is created empty to carry the lock and is gone
 //   again if the write fails. The lock is waited for at most 2 seconds; then the write fails;

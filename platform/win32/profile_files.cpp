@@ -1,5 +1,6 @@
 #include "platform/win32/profile_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -153,6 +154,7 @@ bool CopyRange(int in, uint64_t from, uint64_t to, int out) {
 
 namespace {
 
+// "<pid>-<count>-<nanoseconds>".
 std::string TempSuffix() {
   static std::atomic<unsigned> counter{0};
   timespec now{};
@@ -161,14 +163,49 @@ std::string TempSuffix() {
          std::to_string(static_cast<unsigned long>(now.tv_nsec));
 }
 
+std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+
+// True for a suffix TempSuffix makes: three runs of digits joined by '-'.
+bool IsTempSuffix(std::string_view s) {
+  int runs = 0;
+  while (!s.empty()) {
+    size_t digits = 0;
+    while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    s.remove_prefix(digits);
+    ++runs;
+    if (s.empty()) break;
+    if (s.front() != '-' || runs == 3) return false;
+    s.remove_prefix(1);
+    if (s.empty()) return false;
+  }
+  return runs == 3;
+}
+
 }  // namespace
+
+void RemoveLeftovers(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = TempPrefix(base);
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix ||
+        !IsTempSuffix(name.substr(prefix.size())))
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
 
 bool ReplaceFile(const std::string& path, const std::string& folder, const std::string& base,
                  const std::function<bool(int fd)>& fill, const struct stat& old) {
   std::string temp;
   Fd fd;
   for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-    temp = folder + "/." + base + ".tmp" + TempSuffix();
+    temp = folder + "/" + TempPrefix(base) + TempSuffix();
     fd.Reset(OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
     if (fd.get() < 0 && errno != EEXIST) return false;
   }

@@ -38,6 +38,11 @@ bool WriteAll(int fd, std::string_view data);
 bool ReplaceFile(const std::string& path, const std::string& folder, const std::string& base,
                  const std::function<bool(int fd)>& fill, const struct stat& old);
 
+// Removes the temporary files that writers of `base` killed mid-write left in `folder` (names as
+// ReplaceFile makes them). Only for the lock's holder: every live writer holds the lock for as
+// long as its temporary file exists.
+void RemoveLeftovers(const std::string& folder, const std::string& base);
+
 // An exclusive lock (flock) on the settings file itself, for one read-modify-write. A missing
 // file is created empty to carry the lock, and removed again when the write does not replace it.
 // Writes replace the file by a rename, so a lock taken on a file that was replaced meanwhile is

@@ -97,6 +97,29 @@ TEST(ProfileSafety, WriterKilledAtAnyMomentLeavesOldOrNewFile) {
     (content == fileA ? seenA : seenB)++;
   }
   std::printf("killed writer left value A %d times, value B %d times\n", seenA, seenB);
+  // What killed writers left behind goes with the next write.
+  EXPECT_TRUE(WritePrivateProfileStringA("Tail", "last", "3", path.c_str()));
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"crash.ini"});
+}
+
+// Only temporary files named as a writer of this file names them go; nothing else is touched.
+TEST(ProfileSafety, NextWriteRemovesLeftoverTemporaryFilesOfItsFileOnly) {
+  TempFolder folder;
+  folder.Put("x.ini", "[A]\nk=1\n");
+  const std::set<std::string> kept = {"x.ini", ".x.ini.tmpnotmine", "x.ini.tmp12-3-456", ".x.ini.tmp12-3",
+                                      ".x.ini.tmp12-3-456-7", ".y.ini.tmp12-3-456"};
+  for (const std::string& name : kept)
+    if (name != "x.ini") folder.Put(name, "other");
+  folder.Put(".x.ini.tmp4242-0-123456789", "[A]\nk=half");
+  folder.Put(".x.ini.tmp1-17-5", "");
+  ASSERT_EQ(mkdir((folder / ".x.ini.tmp9-9-9").c_str(), 0700), 0);  // not a file: stays
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", nullptr, (folder / "none.ini").c_str()));
+  EXPECT_EQ(folder.Entries().size(), kept.size() + 3) << "a write that changes nothing removes nothing";
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "2", (folder / "x.ini").c_str()));
+  std::set<std::string> expected = kept;
+  expected.insert(".x.ini.tmp9-9-9");
+  EXPECT_EQ(folder.Entries(), expected);
+  EXPECT_EQ(folder.Read("x.ini"), "[A]\nk=2\n");
 }
 
 TEST(ProfileSafety, ConcurrentWritersOfDifferentKeysLoseNone) {

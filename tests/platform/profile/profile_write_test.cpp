@@ -29,6 +29,8 @@ const WriteCase kWriteCases[] = {
     {"replace_keeps_spelling_and_spacing", "[Goods]\n  Width = 1   \n", "GOODS", "width", "99",
      "[Goods]\n  Width = 99\n"},
     {"replace_drops_old_quotes", "[A]\nk=\"old\"\n", "A", "k", "new", "[A]\nk=new\n"},
+    {"replace_drops_leading_blanks_of_value", "[A]\nk = 1\n", "A", "k", "  x ", "[A]\nk = x \n"},
+    {"leading_blanks_of_value_do_not_pile_up", "[A]\nk= \"q\" \n", "A", "k", " \"q\" ", "[A]\nk= \"q\" \n"},
     {"new_key_after_last_key_line", "[A]\nx=1\n; tail\n\n[B]\ny=2\n", "A", "z", "3",
      "[A]\nx=1\nz=3\n; tail\n\n[B]\ny=2\n"},
     {"new_key_in_section_without_keys", "[A]\n\n[B]\n", "A", "k", "v", "[A]\nk=v\n\n[B]\n"},
