@@ -1,6 +1,8 @@
 // The stock-limit texts: cleaning trims white space and then drops every ",", and the number
 // reading agrees with strtod on every cleaned text that opens with a decimal number (optional
-// sign, then a digit or a point, and no "0x"); a text that opens otherwise reads as 0.
+// sign, then a digit or a point, and no "0x"); a text that opens otherwise reads as 0. An edit
+// gives valid code page 936 text, where no "," or white space byte can be the second byte of a
+// character; other bytes are only checked for a crash.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "dialogs/stock_limit_text.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/win32/codepage.h"
 
 namespace {
 
@@ -37,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   text = text.substr(0, text.find('\0'));  // an edit's text ends at a NUL
   const std::string cleaned = CleanLimitText(CString(text.c_str())).GetString();
   const std::string what = "limit text \"" + kvfuzz::Escaped(text) + "\"";
+  std::string utf8;
+  DWORD error = 0;
+  if (!win32::GbkToUtf8(text, utf8, error)) {
+    ReadLimitNumber(CString(cleaned.c_str()));
+    return 0;
+  }
   kvfuzz::Check(cleaned == Cleaned(text), what + " cleaned to \"" + kvfuzz::Escaped(cleaned) + "\"");
 
   const double got = ReadLimitNumber(CString(cleaned.c_str()));

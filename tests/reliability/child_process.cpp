@@ -16,8 +16,9 @@ extern char** environ;
 
 namespace kvrel {
 
-Child::Child(const std::vector<std::string>& arguments, const std::string& outputFile) : m_outputFile(outputFile) {
-  std::vector<std::string> all{KV_RELIABILITY_WORKER};
+Child::Child(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile)
+    : m_outputFile(outputFile) {
+  std::vector<std::string> all{program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

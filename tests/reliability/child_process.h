@@ -14,7 +14,10 @@ namespace kvrel {
 class Child {
  public:
   // Starts the worker with these arguments; its standard output goes to `outputFile`.
-  Child(const std::vector<std::string>& arguments, const std::string& outputFile);
+  Child(const std::vector<std::string>& arguments, const std::string& outputFile)
+      : Child(KV_RELIABILITY_WORKER, arguments, outputFile) {}
+  // The same with another program.
+  Child(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile);
   ~Child();  // kills and reaps a child still running
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -73,6 +73,38 @@ TEST(StoreCrash, KilledStoreLeavesTheOldOrTheNewPair) {
                 " rounds rolled back from a hot journal");
 }
 
+// The same through the real dialog: the stock-limit dialog's own test clerk (a process that runs
+// the dialog, types the limits and presses OK) stores lower 10000 + r and upper 100000 + r in
+// round r, and is killed at a random moment.
+TEST(StoreCrash, KilledDialogStoreLeavesTheOldOrTheNewPair) {
+  const int rounds = kvrel::Rounds(12);
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay(0, 30);
+  BookFile book;
+  book.Exec("INSERT INTO Goods (nID_Gd, sName_Gd, deLowerStock_Gd, deUpperStock_Gd) VALUES (1, 'g', 5, 90005)");
+  long storesSeen = 0;
+  for (int round = 0; round < rounds; ++round) {
+    book.Exec("UPDATE Goods SET deLowerStock_Gd=5, deUpperStock_Gd=90005 WHERE nID_Gd=1");
+    const std::string now = std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    kvrel::Child clerk(KV_STOCK_LIMIT_WORKER, {"race", book.path(), "1", "1", "1000000", now},
+                       book.dir().file("clerk.out"));
+    ASSERT_TRUE(kvrel::WaitUntil([&] { return ReadLimits(book.path()).lower >= 10000; }))
+        << "the clerk never stored";
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    clerk.Kill();
+
+    const Limits limits = ReadLimits(book.path());
+    ASSERT_EQ(IntegrityCheck(book), "ok") << "round " << round;
+    ASSERT_FALSE(limits.null) << "round " << round;
+    ASSERT_EQ(limits.upper - limits.lower, 90000)
+        << "round " << round << ": lower " << limits.lower << " with upper " << limits.upper;
+    storesSeen += static_cast<long>(limits.lower) - 10000 + 1;
+  }
+  kvrel::Figure("dialog store kill -9: " + std::to_string(rounds) + " rounds, " + std::to_string(storesSeen) +
+                " stores, 0 corrupt books, 0 mixed pairs");
+}
+
 TEST(StoreWriters, TwoProcessesStoringOneItemLoseNoUpdateAndBothProgress) {
   const int milliseconds = kvrel::RunMilliseconds(1000);
   BookFile book;
