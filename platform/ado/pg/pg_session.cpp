@@ -17,6 +17,10 @@ namespace {
 // The advisory lock that stands for the write lock of a book (one per database on the server).
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(19286, 1)";
 
+// The server's lock_timeout for a wait of `milliseconds`: there 0 would mean waiting for ever,
+// here it means not waiting, which the shortest timeout comes closest to.
+std::string LockTimeout(int milliseconds) { return std::to_string(milliseconds > 0 ? milliseconds : 1); }
+
 }  // namespace
 
 void ClearResult::operator()(pg_result* result) const noexcept { PQclear(result); }
@@ -34,7 +38,7 @@ void Session::Open(std::string_view connectionString, int lockTimeoutMs) {
   }
   // Texts travel as UTF-8 (the data layer converts them to and from code page 936, as for the
   // embedded book); string literals treat a backslash as an ordinary character, as there.
-  const std::string options = "-c standard_conforming_strings=on -c lock_timeout=" + std::to_string(lockTimeoutMs);
+  const std::string options = "-c standard_conforming_strings=on -c lock_timeout=" + LockTimeout(lockTimeoutMs);
   for (const char* fixed : {"client_encoding", "options", "fallback_application_name"}) keywords.push_back(fixed);
   values.push_back("UTF8");
   values.push_back(options.c_str());
@@ -62,7 +66,7 @@ void Session::Open(std::string_view connectionString, int lockTimeoutMs) {
 }
 
 void Session::SetLockTimeout(int milliseconds) {
-  if (m_conn) Run("SELECT set_config('lock_timeout', $1, false)", {std::to_string(milliseconds)});
+  if (m_conn) Run("SELECT set_config('lock_timeout', $1, false)", {LockTimeout(milliseconds)});
 }
 
 Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {

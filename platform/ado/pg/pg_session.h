@@ -41,7 +41,7 @@ class Session {
   void Open(std::string_view connectionString, int lockTimeoutMs);
   bool IsOpen() const { return m_conn != nullptr; }
 
-  // How long a statement waits for a lock another connection holds; 0: no waiting.
+  // How long a statement waits for a lock another connection holds; 0: no waiting (1 ms).
   void SetLockTimeout(int milliseconds);
 
   // Runs one statement (several in one text are refused by the server) with text parameters,

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <string>
 
 #include "platform/ado/ado.h"
@@ -214,7 +216,16 @@ TEST_F(PgProviderTest, ATransactionHoldsTheWriteLockUntilItEnds) {
   EXPECT_EQ(Code(Raised([&] { first->Commit(); })), static_cast<DWORD>(XACT_E_NOTRANSACTION));
 
   second->Begin();  // the lock is free again
-  second->Rollback();
+  // A timeout of 0 means no waiting (on the server 0 would mean waiting for ever): the lock is
+  // refused at once, although it comes free a moment later.
+  auto third = Connect(0);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    second->Rollback();
+  });
+  EXPECT_EQ(Code(Raised([&] { third->Begin(); })), static_cast<DWORD>(E_FAIL));
+  release.join();
+  if (third->InTransaction()) third->Rollback();
 }
 
 TEST_F(PgProviderTest, ErrorsCarryTheServersMessage) {
