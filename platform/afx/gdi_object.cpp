@@ -69,3 +69,19 @@ BOOL CGdiObject::DeleteObject() {
 BOOL CBitmap::LoadBitmap(UINT id) {
   return Attach(::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP), MAKEINTRESOURCE(id)));
 }
+
+BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits) {
+  if (m_hObject || nWidth < 1 || nHeight < 1 || nPlanes != 1 || nBitcount != 32) return FALSE;
+  auto* bitmap = new BitmapHandle;
+  bitmap->image = QImage(nWidth, nHeight, QImage::Format_RGB32);
+  bitmap->image.fill(Qt::black);
+  if (lpBits) {
+    const auto* bits = static_cast<const unsigned char*>(lpBits);
+    for (int y = 0; y < nHeight; ++y)
+      for (int x = 0; x < nWidth; ++x) {
+        const unsigned char* p = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(nWidth) + static_cast<std::size_t>(x)) * 4;
+        bitmap->image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+      }
+  }
+  return Attach(bitmap);
+}

@@ -53,5 +53,9 @@ class CBitmap : public CGdiObject {
   // Loads the bitmap resource through the resource search (the application's and the linked
   // modules' resources).
   BOOL LoadBitmap(UINT id);
+  // A bitmap of the given size from 32-bit pixels, rows top down, each pixel blue, green, red
+  // and an unused byte; null bits give black. FALSE for another format, a size below 1 or when
+  // the object holds a bitmap already.
+  BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
   int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }
 };

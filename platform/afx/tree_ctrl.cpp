@@ -6,6 +6,8 @@
 #include <QTreeView>
 #include <utility>
 
+#include "platform/afx/image_list.h"
+#include "platform/afx/image_list_p.h"
 #include "platform/afx/tree_model.h"
 #include "platform/afx/tree_store.h"
 #include "platform/afx/wnd_qt.h"
@@ -60,6 +62,7 @@ class TreeControlView final : public QObject {
     if (m_model || !m_view) return;
     m_model = new TreeModel(*m_owner.m_store, this);
     m_view->setModel(m_model);
+    ShowImages(m_owner.m_images);
     RestoreExpanded();
     if (m_owner.m_selected != TreeStore::kNone) ShowSelection(m_owner.m_selected);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -68,6 +71,15 @@ class TreeControlView final : public QObject {
             [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), true); });
     connect(m_view, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { m_owner.m_store->SetExpanded(m_model->NodeOf(index), false); });
+  }
+
+  // The items' icons from these images, at their size; none for null.
+  void ShowImages(const std::shared_ptr<const ImageListImages>& images) {
+    if (!m_view || !m_model) return;
+    m_model->SetImages(images);
+    if (images) m_view->setIconSize(images->size);
+    m_view->doItemsLayout();  // row heights follow the icons
+    m_view->viewport()->update();
   }
 
   void SetExpanded(TreeStore::Id node, bool expand) {
@@ -382,6 +394,20 @@ void CTreeCtrl::ChangeSelection(std::uint32_t node, UINT action) {
   describe(old, notify.itemOld, 0);
   describe(node, notify.itemNew, TVIS_SELECTED);
   NotifyParent(&notify.hdr);
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  if (nImageListType == TVSIL_STATE) return std::exchange(m_pStateImageList, pImageList);
+  if (nImageListType != TVSIL_NORMAL) return nullptr;
+  CImageList* previous = std::exchange(m_pImageList, pImageList);
+  m_images = pImageList ? pImageList->Images() : nullptr;
+  if (m_view) m_view->ShowImages(m_images);
+  return previous;
+}
+
+CImageList* CTreeCtrl::GetImageList(int nImageListType) const {
+  if (nImageListType == TVSIL_STATE) return m_pStateImageList;
+  return nImageListType == TVSIL_NORMAL ? m_pImageList : nullptr;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {

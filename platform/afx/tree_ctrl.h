@@ -25,9 +25,11 @@
 
 using DWORD_PTR = std::uintptr_t;  // the item data word: wide enough for a pointer
 
+class CImageList;
 namespace afx {
 class TreeStore;
 class TreeControlView;
+struct ImageListImages;
 }  // namespace afx
 
 struct TVINSERTSTRUCT {
@@ -88,6 +90,13 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetSelectedItem() const;
   BOOL SelectItem(HTREEITEM hItem);
 
+  // The icons of the items (TVSIL_NORMAL): each item shows the image of its image index, its
+  // selected-image index while selected; an index outside the list shows none. The control
+  // shares the list's images (they stay when the list object goes first). Null removes the icons.
+  // Returns the list set before (null for none); TVSIL_STATE lists are not drawn.
+  CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+  CImageList* GetImageList(int nImageListType) const;
+
   // TVE_EXPAND, TVE_COLLAPSE, TVE_TOGGLE. FALSE for a stale handle or another code.
   BOOL Expand(HTREEITEM hItem, UINT nCode);
 
@@ -107,4 +116,7 @@ class CTreeCtrl : public CWnd {
   std::unique_ptr<afx::TreeStore> m_store;
   std::unique_ptr<afx::TreeControlView> m_view;  // while a window is attached
   std::uint32_t m_selected;
+  CImageList* m_pImageList = nullptr;
+  CImageList* m_pStateImageList = nullptr;
+  std::shared_ptr<const afx::ImageListImages> m_images;
 };

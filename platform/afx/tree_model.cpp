@@ -1,5 +1,8 @@
 #include "platform/afx/tree_model.h"
 
+#include <QIcon>
+
+#include "platform/afx/image_list_p.h"
 #include "platform/afx/qt_text.h"
 #include "platform/com/com_error.h"
 
@@ -58,7 +61,22 @@ bool TreeModel::hasChildren(const QModelIndex& parent) const {
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::DecorationRole) {
+    // No image for an index outside the list, as on the original platform.
+    if (!m_images) return {};
+    const TreeStore::Id node = NodeOf(index);
+    const QPixmap* normal = m_images->At(m_store->Image(node));
+    const QPixmap* selected = m_images->At(m_store->SelectedImage(node));
+    if (!normal && !selected) return {};
+    QIcon icon;
+    QPixmap blank(m_images->size);
+    blank.fill(Qt::transparent);
+    icon.addPixmap(normal ? *normal : blank, QIcon::Normal);
+    icon.addPixmap(selected ? *selected : blank, QIcon::Selected);
+    return icon;
+  }
+  if (role != Qt::DisplayRole) return {};
   const CString& text = m_store->Text(NodeOf(index));
   try {
     return ToQString(text);
@@ -80,9 +98,11 @@ void TreeModel::DidRemove() { endRemoveRows(); }
 void TreeModel::WillReset() { beginResetModel(); }
 void TreeModel::DidReset() { endResetModel(); }
 
-void TreeModel::TextChanged(TreeStore::Id node) {
+void TreeModel::ItemChanged(TreeStore::Id node) {
   const QModelIndex at = IndexOf(node);
-  emit dataChanged(at, at, {Qt::DisplayRole});
+  emit dataChanged(at, at, {Qt::DisplayRole, Qt::DecorationRole});
 }
+
+void TreeModel::SetImages(std::shared_ptr<const ImageListImages> images) { m_images = std::move(images); }
 
 }  // namespace afx

@@ -1,4 +1,5 @@
-// The Qt item model over a TreeStore: one column, the item texts. It owns nothing; the store
+// The Qt item model over a TreeStore: one column, the item texts and, with an image list, the
+// icons of their image indexes (the selected image while selected). It owns nothing; the store
 // tells it of changes (TreeStoreObserver) and it passes them on to its views.
 #pragma once
 
@@ -9,11 +10,16 @@
 
 namespace afx {
 
+struct ImageListImages;
+
 class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
  public:
   // Observes `store` until destroyed or orphaned; the store must outlive that.
   explicit TreeModel(TreeStore& store, QObject* parent = nullptr);
   ~TreeModel() override;
+
+  // The images of the items' image indexes (null: no icons); the view is told to repaint.
+  void SetImages(std::shared_ptr<const ImageListImages> images);
 
   // Lets go of the store for good (its control moves on without this model's view): the model
   // shows no items from now on.
@@ -39,10 +45,11 @@ class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
   void DidRemove() override;
   void WillReset() override;
   void DidReset() override;
-  void TextChanged(TreeStore::Id node) override;
+  void ItemChanged(TreeStore::Id node) override;
 
   TreeStore* m_store;
   std::unique_ptr<TreeStore> m_empty;  // the store of an orphaned model
+  std::shared_ptr<const ImageListImages> m_images;
 };
 
 }  // namespace afx

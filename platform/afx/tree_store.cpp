@@ -180,12 +180,13 @@ bool TreeStore::IsInBranch(Id node, Id ancestor) const {
 
 void TreeStore::SetText(Id node, const CString& text) {
   m_nodes[node].text = text;
-  if (m_observer) m_observer->TextChanged(node);
+  if (m_observer) m_observer->ItemChanged(node);
 }
 
 void TreeStore::SetImages(Id node, int image, int selectedImage) {
   m_nodes[node].image = image;
   m_nodes[node].selectedImage = selectedImage;
+  if (m_observer) m_observer->ItemChanged(node);
 }
 
 const std::vector<TreeStore::Id>& TreeStore::Kids(Id parent) const {

@@ -29,7 +29,7 @@ class TreeStoreObserver {
   virtual void DidRemove() = 0;
   virtual void WillReset() = 0;
   virtual void DidReset() = 0;
-  virtual void TextChanged(std::uint32_t node) = 0;
+  virtual void ItemChanged(std::uint32_t node) = 0;  // its text or its image indexes
 };
 
 class TreeStore {

@@ -2,12 +2,16 @@
 // expand flag, and the database error path.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTreeView>
 #include <cstdio>
 
 #include "controls/sort_record_count.h"
 #include "controls/sort_tree.h"
 #include "frame/shared_state.h"
 #include "platform/afx/app.h"
+#include "platform/afx/image_list.h"
+#include "platform/afx/wnd_qt.h"
 #include "platform/afx/message_box.h"
 #include "tests/controls/sort_tree/sort_tree_fixture.h"
 
@@ -117,6 +121,61 @@ TEST(SortTreeBuild, RowsArePlacedInCodeOrder) {
             "  a #2 '01' 1/1\n"
             "    c #5 '0101' 1/1\n"
             "  b #3 '02' 1/1\n");
+}
+
+// The owner's image list shows the indexes the tree gives its items: 0 for the root and for an
+// added category, 1 for the categories loaded from the book.
+TEST(SortTreeBuild, OwnersImageListShowsImageZeroForTheRootAndOneForLoadedCategories) {
+  kvtest::SortBook book({{"1", "root", ""}, {"2", "a", "01"}, {"3", "b", "02"}});
+  CGoodsSortTreeCtrl_TN tree;
+  book.CreateWindowFor(tree);
+  book.window().ShowWindow(SW_SHOW);
+  tree.CreateSortTree(true);
+  const HTREEITEM added = tree.AddSortItem(tree.GetRootItem(), "new", 9, "03");
+
+  const QRgb colours[2] = {qRgb(0, 90, 200), qRgb(230, 120, 0)};
+  std::vector<unsigned char> bits(32 * 16 * 4);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      unsigned char* p = &bits[static_cast<std::size_t>(y * 32 + x) * 4];
+      const QRgb c = colours[x / 16];
+      p[0] = static_cast<unsigned char>(qBlue(c));
+      p[1] = static_cast<unsigned char>(qGreen(c));
+      p[2] = static_cast<unsigned char>(qRed(c));
+    }
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 2, 0));
+  ASSERT_EQ(images.Add(&strip, static_cast<CBitmap*>(nullptr)), 0);
+  tree.SetImageList(&images, TVSIL_NORMAL);
+
+  auto* view = qobject_cast<QTreeView*>(afx::ToWidget(tree.m_hWnd));
+  ASSERT_NE(view, nullptr);
+  const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto count = [&](const QModelIndex& index, QRgb colour) {
+    const QRect row = view->visualRect(index).intersected(shot.rect());
+    int n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == colour;
+    return n;
+  };
+  const QModelIndex root = view->model()->index(0, 0);
+  const struct {
+    const char* name;
+    QModelIndex index;
+    int image;
+  } rows[] = {{"root", root, 0},
+              {"a", view->model()->index(0, 0, root), 1},
+              {"b", view->model()->index(1, 0, root), 1},
+              {"added", view->model()->index(2, 0, root), 0}};
+  ASSERT_EQ(view->model()->data(rows[3].index).toString(), QString("new"));
+  ASSERT_NE(added, nullptr);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(count(row.index, colours[row.image]), 16 * 16);
+    EXPECT_EQ(count(row.index, colours[1 - row.image]), 0);
+  }
 }
 
 // In the child process: the host's application and a message box written to standard error.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/image_list.h"
 #include "platform/afx/wnd_qt.h"
 
 namespace {
@@ -255,6 +256,76 @@ TEST_F(TreeCtrlTest, DeletingTheSelectedItemItselfSelectsNothing) {
     EXPECT_TRUE(View()->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_FALSE(View()->selectionModel()->currentIndex().isValid());
   }
+}
+
+// A strip of solid 16 x 16 images in the given colours, the top-left quarter of each in the
+// mask colour magenta.
+std::vector<unsigned char> Strip(std::initializer_list<QRgb> colours) {
+  const int width = 16 * static_cast<int>(colours.size());
+  std::vector<unsigned char> bits(static_cast<std::size_t>(width) * 16 * 4);
+  int i = 0;
+  for (QRgb colour : colours) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QRgb c = x < 8 && y < 8 ? qRgb(255, 0, 255) : colour;
+        unsigned char* p = &bits[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i * 16 + x)) * 4];
+        p[0] = static_cast<unsigned char>(qBlue(c));
+        p[1] = static_cast<unsigned char>(qGreen(c));
+        p[2] = static_cast<unsigned char>(qRed(c));
+      }
+    ++i;
+  }
+  return bits;
+}
+
+// How many pixels of the colour the view shows in an item's row.
+int PixelsInRow(QTreeView* view, const QModelIndex& index, QRgb colour) {
+  const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect row = view->visualRect(index).intersected(shot.rect());
+  int n = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y)
+    for (int x = 0; x < shot.width(); ++x) n += shot.pixel(x, y) == (colour | 0xFF000000u);
+  return n;
+}
+
+// An image list attached by the owner shows each item's image index, the selected-image index
+// while the item is selected, nothing for an index outside the list; the mask colour is
+// transparent, and the icons follow changes of the indexes and of the list.
+TEST_F(TreeCtrlTest, ImageListShowsTheImagesOfTheItemsIndexes) {
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 200, 0), magenta = qRgb(255, 0, 255);
+  const std::vector<unsigned char> bits = Strip({red, green});
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+  EXPECT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(images.GetImageCount(), 2);
+
+  const HTREEITEM a = tree.InsertItem("a", 0, 1);
+  const HTREEITEM b = tree.InsertItem("b", 1, 1);
+  const HTREEITEM c = tree.InsertItem("c", 7, 7);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(a), red), 0) << "no list, no icons";
+  EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+  EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL), &images);
+
+  const int quarterOut = 16 * 16 - 8 * 8;  // the image without its transparent quarter
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(a), red), quarterOut);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(a), magenta), 0);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(b), green), quarterOut);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(c), red) + PixelsInRow(View(), IndexOf(c), green), 0);
+
+  tree.SelectItem(a);  // the selected image while selected
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(a), green), quarterOut);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(a), red), 0);
+  tree.SetItemImage(c, 0, 0);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(c), red), quarterOut);
+
+  // The list object may go first: the tree keeps its images. Null removes them.
+  images.DeleteImageList();
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(c), red), quarterOut);
+  EXPECT_EQ(tree.SetImageList(nullptr, TVSIL_NORMAL), &images);
+  EXPECT_EQ(PixelsInRow(View(), IndexOf(c), red), 0);
+  EXPECT_EQ(images.Add(&strip, RGB(255, 0, 255)), -1);  // no list any more
 }
 
 // Items made before the window exist in the store and show once the window is shown; the
