@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   libclang-rt-14-dev clang-14 valgrind
-  python3
+  python3 python3-matplotlib
+  libqt6sql6-sqlite
 )
 
 missing=()

@@ -1,0 +1,30 @@
+// The floors: bare sqlite3 prepare/step loops over the exact query text the module runs, reading
+// the columns the module reads as text and copying them out.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace kvbench {
+
+// The 8 fields of a goods list row.
+inline constexpr const char* kListFields[] = {"nID_Gd",   "sCode_Gd", "sName_Gd",     "sSpec_Gd",
+                                              "sName_Sort", "sUnit_Gd", "deInPrice_Gd", "deOutPrice_Gd"};
+
+// One text per row: the 8 fields' texts, each followed by a unit separator.
+using ListRows = std::vector<std::string>;
+// Runs `sql` on `db`; fills `rows`.
+void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows);
+
+struct SortRow {
+  long id;
+  std::string name;
+  std::string grade;
+};
+// The two queries of the category tree's building: the root row, then every other row in code
+// order.
+void ReadSortRows(sqlite3* db, std::vector<SortRow>& rows);
+
+}  // namespace kvbench

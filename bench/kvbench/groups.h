@@ -1,0 +1,27 @@
+// The groups of cases of the benchmark.
+#pragma once
+
+#include <vector>
+
+#include "bench/kvbench/harness.h"
+
+namespace kvbench {
+
+struct Sizes {
+  std::vector<int> goods{100'000, 1'000'000};       // books of 20,000 categories
+  std::vector<int> categories{5'000, 10'000, 20'000};  // trees and walks
+  int listRounds = 5;
+  int largeListRounds = 3;  // at a million goods
+  int treeRounds = 9;
+  int walkRounds = 31;
+};
+
+// The goods list of the selection dialog after a root selection, a title click to name order
+// and a keyword search, against the floor and the Qt peers.
+std::vector<Group> ListGroups(const Sizes& sizes);
+// The category tree built and shown, and the selection dialog's opening.
+std::vector<Group> TreeGroups(const Sizes& sizes);
+// FindItemBySortID and the Match_ operations over ten trees against a bare pointer walk.
+std::vector<Group> WalkGroups(const Sizes& sizes);
+
+}  // namespace kvbench

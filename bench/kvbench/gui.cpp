@@ -1,0 +1,58 @@
+#include "bench/kvbench/gui.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/afx/dialog.h"
+#include "platform/afx/message_box.h"
+#include "platform/afx/wnd_qt.h"
+
+namespace kvbench {
+
+PaintWatch::PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+
+PaintWatch::~PaintWatch() {
+  if (m_widget) m_widget->removeEventFilter(this);
+}
+
+bool PaintWatch::eventFilter(QObject* /*watched*/, QEvent* event) {
+  if (event->type() == QEvent::Paint) m_painted = true;
+  return false;
+}
+
+void PaintWatch::Wait() {
+  const auto start = Clock::now();
+  while (!m_painted) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (SecondsSince(start) > 120) throw std::runtime_error("a widget was never painted");
+  }
+}
+
+void Settle() {
+  const auto start = Clock::now();
+  while (SecondsSince(start) < 0.05) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void RunInModal(CDialog& dialog, const std::function<void()>& inside) {
+  std::exception_ptr failure;
+  QTimer::singleShot(0, [&] {
+    try {
+      Settle();
+      inside();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QWidget* ControlWidget(const CWnd& window, int id) {
+  CWnd* control = window.GetDlgItem(id);
+  return control ? afx::ToWidget(control->m_hWnd) : nullptr;
+}
+
+}  // namespace kvbench
