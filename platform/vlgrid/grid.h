@@ -7,7 +7,11 @@
 // an optional text key.
 //
 // Set-up: a dialog ties the grid to a frame control of its template (DDX_Control); the grid
-// takes over the frame's place and rectangle. Then CreateData, SetInterface and the set-up calls.
+// takes over the frame's place, rectangle and place in the Tab order. Then CreateData,
+// SetInterface and the set-up calls. The data belongs to the grid object, not to its window: it
+// stays readable when the window is gone, and a dialog run again ties the grid to its new frame,
+// where a new view shows the data as it stands (CreateData empties it for a fresh set-up; the
+// callback object stays).
 //
 // Batching: changes are cheap and make no window work of their own; the window catches up once
 // per batch, at ReDraw (call it after each batch) or, at the latest, when control returns to the
