@@ -53,6 +53,12 @@ SEEDS = {
         b"A\x00k\x00\"quoted\"\x00; comment\n[A]\nk=1\n[B]\nk=2\n",
         b"Grid\x00Col1\x00-3\x00[Grid]\nCol0=80\nCol1=120\n[Other]\nCol1=5",
         gbk("帐簿") + b"\x00" + gbk("名称") + b"\x00" + gbk("货物") + b"\x00",
+        # faults found and fixed: a byte order mark, a name ending in a lone lead byte, a NUL in a
+        # value, a value with a leading blank written twice
+        b"SelectGoods\x00OrderField\x00x\x00\xef\xbb\xbf[SelectGoods]\nOrderField=a\n",
+        b"S\x81\x00k\x00v\x00",
+        b"A\x00k\x00v\x00[A]\nk=a\x00b\n",
+        b"A\x00k\x00 \"quoted\" \x00; comment\n[A]\nk=1\n[B]\nk=2\n",
     ],
     "select_goods_query": [
         b"\x0012'34", b"\x01" + gbk("货物"), b"\x02100%", b"\x01a_b", b"\x00[x]", b"\x03", b"\x0301",
@@ -75,15 +81,8 @@ SEEDS = {
     ],
 }
 
-# Inputs that show a fault not fixed yet, by target and name.
-FINDINGS = {
-    "profile": {
-        "bom-second-section": b"SelectGoods\x00OrderField\x00x\x00\xef\xbb\xbf[SelectGoods]\nOrderField=a\n",
-        "lone-lead-byte-section": b"S\x81\x00k\x00v\x00",
-        "nul-in-value-count": b"A\x00k\x00v\x00[A]\nk=a\x00b\n",
-        "leading-blank-grows": b"A\x00k\x00 \"quoted\" \x00; comment\n[A]\nk=1\n[B]\nk=2\n",
-    },
-}
+# Inputs that show a fault not fixed yet, by target and name (kept out of the replayed corpus).
+FINDINGS = {}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)

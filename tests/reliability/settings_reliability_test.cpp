@@ -24,12 +24,12 @@ std::string ReadValue(const std::string& file, const char* section, const char* 
   return buffer;
 }
 
-// Names in the folder other than the settings file and its lock.
+// Names in the folder other than the settings file and the worker's output.
 std::vector<std::string> Leftovers(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
-    if (name != "Kornval.ini" && name != "Kornval.ini.lock" && name != "worker.out") names.push_back(name);
+    if (name != "Kornval.ini" && name != "worker.out") names.push_back(name);
   }
   return names;
 }
@@ -41,6 +41,7 @@ TEST(SettingsCrash, KilledWriterLeavesTheWholeOldOrNewFile) {
   TempDir dir;
   const std::string file = dir.file("Kornval.ini");
   long writesSeen = 0;
+  int killsLeavingTemporary = 0;
   for (int round = 0; round < rounds; ++round) {
     kvtest::WriteFile(file, FileWith(kvrel::SettingsValue(0)));
     kvrel::Child writer({"settings-loop", file}, dir.file("worker.out"));
@@ -53,19 +54,23 @@ TEST(SettingsCrash, KilledWriterLeavesTheWholeOldOrNewFile) {
     ASSERT_GE(written, 1) << "round " << round << ": torn value in\n" << content;
     ASSERT_EQ(content, FileWith(kvrel::SettingsValue(written))) << "round " << round;
     writesSeen += written;
+    if (!Leftovers(dir).empty()) ++killsLeavingTemporary;
   }
+  // What the killed writers left goes with the next write.
+  ASSERT_TRUE(WritePrivateProfileStringA("Crash", "Value", "after", file.c_str()));
+  EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir).front();
   kvrel::Figure("settings kill -9: " + std::to_string(rounds) + " rounds, " + std::to_string(writesSeen) +
-                " writes, 0 torn files, " + std::to_string(Leftovers(dir).size()) + " temporary files left behind");
+                " writes, 0 torn files, " + std::to_string(killsLeavingTemporary) +
+                " kills left a temporary file, none left after the next write");
 }
 
-// A temporary file left by a writer killed between creating it and renaming it over the file:
-// the next write, which holds the lock that every writer of a temporary holds, removes it.
-// DISABLED: the settings writer does not clean such files up yet; enable when it does.
-TEST(SettingsCrash, DISABLED_NextWriteRemovesLeftoverTemporaryFiles) {
+// A temporary file left by a writer killed between creating it and renaming it over the file
+// (named as writers name them: pid, counter, nanoseconds): the next write removes it.
+TEST(SettingsCrash, NextWriteRemovesLeftoverTemporaryFiles) {
   TempDir dir;
   const std::string file = dir.file("Kornval.ini");
   kvtest::WriteFile(file, FileWith("1"));
-  kvtest::WriteFile(dir.file(".Kornval.ini.tmpAbC123"), FileWith("half"));
+  kvtest::WriteFile(dir.file(".Kornval.ini.tmp999999-1-123456789"), FileWith("half"));
   ASSERT_TRUE(WritePrivateProfileStringA("Crash", "Value", "2", file.c_str()));
   EXPECT_EQ(ReadValue(file, "Crash", "Value"), "2");
   EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir).front();
