@@ -1,72 +1,81 @@
 #include "utilities/decimal_text.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The magnitude in decimal without leading zeros ("0" for zero), written backwards from `end`;
+// gives the first digit. The same digits as dividing by 10000 and joining the "%4d" groups.
+char* WriteDigits(const DECIMAL& number, char* end) {
+  com::Magnitude magnitude = com::MagnitudeOf(number);
+  char* p = end;
+  while (magnitude > 0xFFFFFFFFFFFFFFFFu) {
+    const com::Magnitude quotient = magnitude / 10000000000000000000u;  // 10^19
+    std::uint64_t low = static_cast<std::uint64_t>(magnitude - quotient * 10000000000000000000u);
+    for (int i = 0; i < 19; ++i, low /= 10) *--p = static_cast<char>('0' + low % 10);
+    magnitude = quotient;
+  }
+  std::uint64_t rest = static_cast<std::uint64_t>(magnitude);
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  return p;
+}
+
+}  // namespace
 
 CString DecimalToText(const DECIMAL& number, short decimals, bool trimZeros, bool thousands) {
-  // 1. Digits: the 96-bit magnitude divided by 10000 again and again, each remainder in four
-  //    columns put in front, from the most significant 16 bits down.
-  std::uint32_t parts[6] = {
-      static_cast<std::uint32_t>(number.Hi32 >> 16),
-      static_cast<std::uint32_t>(number.Hi32 & 0xFFFF),
-      static_cast<std::uint32_t>((number.Lo64 >> 48) & 0xFFFF),
-      static_cast<std::uint32_t>((number.Lo64 >> 32) & 0xFFFF),
-      static_cast<std::uint32_t>((number.Lo64 >> 16) & 0xFFFF),
-      static_cast<std::uint32_t>(number.Lo64 & 0xFFFF),
-  };
-  CString text;
-  bool quotientZero;
-  do {
-    std::uint32_t remainder = 0;
-    quotientZero = true;
-    for (std::uint32_t& part : parts) {
-      const std::uint32_t value = remainder << 16 | part;
-      part = value / 10000;
-      remainder = value % 10000;
-      if (part) quotientZero = false;
-    }
-    char group[8];
-    std::snprintf(group, sizeof group, "%4d", static_cast<int>(remainder));
-    text = CString(group) + text;
-  } while (!quotientZero);
-  text.TrimLeft(" ");
-  text.Replace(' ', '0');
+  // 1. Digits, 2. leading zeros so that a fraction has a digit before the point.
+  char digits[40];
+  char* const digitsEnd = digits + sizeof digits;
+  const char* first = WriteDigits(number, digitsEnd);
+  const size_t digitCount = static_cast<size_t>(digitsEnd - first);
+  const size_t scale = number.scale;
+  const size_t padded = std::max(digitCount, scale + 1);
+  const size_t whole = padded - scale;  // digits before the point
 
-  // 2. Leading zeros for fractions, 3. the point.
-  const int scale = number.scale;
-  while (text.GetLength() < scale + 1) text.Insert(0, '0');
-  if (scale != 0) text.Insert(text.GetLength() - scale, '.');
-
-  // 4. Thousands separators.
-  if (thousands) {
-    const int point = text.Find('.');
-    for (int at = (point >= 0 ? point : text.GetLength()) - 3; at > 0; at -= 3) text.Insert(at, ',');
+  std::string text;
+  text.reserve(padded + padded / 3 + 4 + (decimals > 0 ? static_cast<size_t>(decimals) : 0));
+  if (number.sign != 0) text += '-';  // 7. the sign, put in front at once
+  const size_t signLength = text.size();
+  // The padded digit string is `padded - digitCount` zeros, then the digits.
+  auto digitAt = [&](size_t i) { return i < padded - digitCount ? '0' : first[i - (padded - digitCount)]; };
+  // 4. Before the point, with a comma wherever at least one and a multiple of three digits follow.
+  for (size_t i = 0; i < whole; ++i) {
+    if (thousands && i > 0 && (whole - i) % 3 == 0) text += ',';
+    text += digitAt(i);
+  }
+  // 3. The point and the scale's digits.
+  if (scale != 0) {
+    text += '.';
+    for (size_t i = whole; i < padded; ++i) text += digitAt(i);
   }
 
   // 5. Fixed decimals.
   if (decimals >= 0) {
-    if (decimals > scale) {
+    const size_t wanted = static_cast<size_t>(decimals);
+    if (wanted > scale) {
       if (scale == 0) text += '.';
-      text += CString('0', decimals - scale);
-    } else if (decimals < scale) {
-      text = text.Left(text.GetLength() - (scale - decimals));
-      if (decimals == 0) text = text.Left(text.GetLength() - 1);
+      text.append(wanted - scale, '0');
+    } else if (wanted < scale) {
+      text.resize(text.size() - (scale - wanted));
+      if (wanted == 0) text.pop_back();  // the point
     }
   }
 
   // 6. Trimming.
-  if (trimZeros && text.Find('.') >= 0) {
-    text.TrimRight("0");
-    if (!text.IsEmpty() && text[text.GetLength() - 1] == '.') text = text.Left(text.GetLength() - 1);
+  if (trimZeros && text.find('.', signLength) != std::string::npos) {
+    while (text.size() > signLength && text.back() == '0') text.pop_back();
+    if (text.size() > signLength && text.back() == '.') text.pop_back();
   }
-
-  // 7. Sign.
-  if (number.sign != 0) text.Insert(0, '-');
-  return text;
+  return CString(std::move(text));
 }
 
 CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros,
                             bool thousands) {
-  const _variant_t value = set->GetCollect(_variant_t(field.GetString()));
+  const _variant_t value = set->GetCollect(field.GetString());  // an ASCII name takes no variant
   if (value.vt == VT_NULL) return CString();
   return DecimalToText(static_cast<DECIMAL>(value), decimals, trimZeros, thousands);
 }
