@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <stdexcept>
 
@@ -31,8 +32,12 @@ void PaintWatch::Wait() {
 }
 
 void Settle() {
-  const auto start = Clock::now();
-  while (SecondsSince(start) < 0.05) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // Sleeps between the passes: a profile of the benchmark shows the cases, not this wait.
+  for (int pass = 0; pass < 10; ++pass) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(5);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void RunInModal(CDialog& dialog, const std::function<void()>& inside) {

@@ -14,7 +14,7 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned seed) {
+std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned seed, const std::string& only) {
   std::mt19937 random(seed);
   std::vector<CaseResult> results;
   for (const Group& group : groups) {
@@ -23,6 +23,7 @@ std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned see
     group.open([&](Session& session) {
       handled = session.RowsHandled();
       std::vector<std::string> order = group.cases;
+      if (!only.empty()) order = {only};
       for (int round = 0; round < group.rounds; ++round) {
         std::shuffle(order.begin(), order.end(), random);
         for (const std::string& name : order) {
@@ -33,6 +34,7 @@ std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned see
       for (const std::string& name : group.cases) session.Reset(name);
     });
     for (const std::string& name : group.cases) {
+      if (times[name].empty()) continue;
       CaseResult result;
       result.group = group.name;
       result.rows = handled > 0 ? handled : group.rows;
@@ -45,7 +47,8 @@ std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned see
     const double floor = Median(times[group.cases.front()]);
     std::fprintf(stderr, "%-16s %9ld rows:", group.name.c_str(), handled > 0 ? handled : group.rows);
     for (const std::string& name : group.cases)
-      std::fprintf(stderr, "  %s %.2f ms (x%.2f)", name.c_str(), Median(times[name]) * 1e3,
+      if (!times[name].empty())
+        std::fprintf(stderr, "  %s %.2f ms (x%.2f)", name.c_str(), Median(times[name]) * 1e3,
                    floor > 0 ? Median(times[name]) / floor : 0.0);
     std::fprintf(stderr, "\n");
   }

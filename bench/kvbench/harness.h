@@ -46,6 +46,7 @@ struct CaseResult {
 double Median(std::vector<double> values);
 
 // Runs every group's rounds; `progress` gets one line per finished group.
-std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned seed);
+// With `only` set, runs that case alone, round after round (for a profiler).
+std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned seed, const std::string& only = {});
 
 }  // namespace kvbench

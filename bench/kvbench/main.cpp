@@ -2,6 +2,8 @@
 // peers, on scale books; see bench/README.md.
 //
 //   kvbench [--books DIR] [--out FILE] [--only GROUP] [--no-memory] [--quick] [--seed N]
+//           [--goods N,N...] [--categories N,N...]
+//   kvbench --check-decimals [--goods N,N...]   decimal texts against the reference, over the books
 //
 // Prints one line per group and writes every case's times (and memory) as JSON to FILE
 // (default kvbench.json); bench/report.py makes the table and the plot of it.
@@ -10,12 +12,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/kvbench/books.h"
+#include "bench/kvbench/decimal_check.h"
 #include "bench/kvbench/groups.h"
 #include "bench/kvbench/harness.h"
 #include "bench/kvbench/memory.h"
@@ -25,12 +29,15 @@ namespace {
 struct Options {
   std::string out = "kvbench.json";
   std::string only;
+  std::string profileCase;  // --profile CASE: that case alone, for a profiler
   bool memory = true;
   bool quick = false;
   unsigned seed = 1;
+  std::vector<int> goods, categories;  // sizes other than the standard ones
   std::vector<std::string> passOn;  // the options a memory child gets as well
   // --memory GROUP ROWS CASE: be the child that measures one case.
   std::string childGroup, childCase;
+  bool checkDecimals = false;
   long childRows = 0;
 };
 
@@ -46,11 +53,25 @@ bool Parse(int argc, char** argv, Options& options) {
       options.out = value();
     } else if (arg == "--only") {
       options.only = value();
+    } else if (arg == "--profile") {
+      options.profileCase = value();
+      options.memory = false;
+    } else if (arg == "--check-decimals") {
+      options.checkDecimals = true;
     } else if (arg == "--no-memory") {
       options.memory = false;
     } else if (arg == "--quick") {
       options.quick = true;
       options.passOn.push_back(arg);
+    } else if (arg == "--goods" || arg == "--categories") {
+      const std::string list = value();
+      auto& sizes = arg == "--goods" ? options.goods : options.categories;
+      for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        sizes.push_back(std::stoi(list.substr(at, comma - at)));
+        at = comma + 1;
+      }
+      options.passOn.insert(options.passOn.end(), {arg, list});
     } else if (arg == "--seed") {
       options.seed = static_cast<unsigned>(std::stoul(value()));
     } else if (arg == "--memory") {
@@ -58,7 +79,8 @@ bool Parse(int argc, char** argv, Options& options) {
       options.childRows = std::stol(value());
       options.childCase = value();
     } else {
-      std::fprintf(stderr, "usage: kvbench [--books DIR] [--out FILE] [--only GROUP] [--no-memory] [--quick] [--seed N]\n");
+      std::fprintf(stderr, "usage: kvbench [--books DIR] [--out FILE] [--only GROUP] [--no-memory] [--quick] [--seed N]\n"
+                   "               [--goods N,N...] [--categories N,N...]\n");
       return false;
     }
   }
@@ -74,6 +96,8 @@ std::vector<kvbench::Group> AllGroups(const Options& options) {
     sizes.treeRounds = 2;
     sizes.walkRounds = 3;
   }
+  if (!options.goods.empty()) sizes.goods = options.goods;
+  if (!options.categories.empty()) sizes.categories = options.categories;
   std::vector<kvbench::Group> groups;
   for (auto&& part : {kvbench::ListGroups(sizes), kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
@@ -108,6 +132,8 @@ int Main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  if (options.checkDecimals)
+    return kvbench::CheckDecimalTexts(options.goods.empty() ? std::vector<int>{100'000, 1'000'000} : options.goods);
   const std::vector<kvbench::Group> groups = AllGroups(options);
 
   if (!options.childGroup.empty()) {
@@ -120,7 +146,7 @@ int Main(int argc, char** argv) {
     return 2;
   }
 
-  std::vector<kvbench::CaseResult> results = kvbench::RunGroups(groups, options.seed);
+  std::vector<kvbench::CaseResult> results = kvbench::RunGroups(groups, options.seed, options.profileCase);
   if (options.memory) {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) throw std::runtime_error("no /proc/self/exe");
