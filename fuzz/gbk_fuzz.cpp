@@ -56,9 +56,15 @@ void CheckFromGbk(std::string_view gbk) {
                                          kvfuzz::Escaped(iconvBack) + "\"");
 }
 
+// glibc's converters drop the language tag characters U+E0000 to U+E007F without a word; they
+// have no code page 936 form, and a strict conversion refuses them.
+bool HasTagCharacter(std::string_view utf8) {
+  return utf8.find("\xF3\xA0\x80") != std::string_view::npos || utf8.find("\xF3\xA0\x81") != std::string_view::npos;
+}
+
 void CheckToGbk(std::string_view utf8) {
   std::string want, got;
-  const bool wantOk = Iconv("CP936", "UTF-8", utf8, want);
+  const bool wantOk = Iconv("CP936", "UTF-8", utf8, want) && !HasTagCharacter(utf8);
   DWORD error = 0;
   const bool ok = win32::Utf8ToGbk(utf8, got, error);
   const std::string what = "Utf8ToGbk(\"" + kvfuzz::Escaped(utf8) + "\")";
