@@ -14,8 +14,9 @@ std::uintptr_t Bits(HTREEITEM item) { return reinterpret_cast<std::uintptr_t>(it
 static_assert(sizeof(std::uintptr_t) >= 8, "handles carry slot and generation in 64 bits");
 
 TreeStore::TreeStore() {
+  m_links.emplace_back();
   m_nodes.emplace_back();
-  m_nodes[kTop].live = true;
+  m_links[kTop].state |= kLive;
   m_nodes[kTop].expanded = true;
 }
 
@@ -24,14 +25,13 @@ TreeStore::Id TreeStore::Resolve(HTREEITEM item) const {
   const std::uintptr_t bits = Bits(item);
   const auto slot = static_cast<Id>(bits & 0xFFFFFFFFu);
   const auto generation = static_cast<std::uint32_t>(bits >> 32);
-  if (slot == kTop || slot >= m_nodes.size()) return kNone;
-  const Node& node = m_nodes[slot];
-  return node.live && node.generation == generation ? slot : kNone;
+  if (slot == kTop || slot >= m_links.size()) return kNone;
+  return m_links[slot].state == (generation | kLive) ? slot : kNone;
 }
 
 HTREEITEM TreeStore::Handle(Id node) const {
-  const std::uintptr_t bits = (static_cast<std::uintptr_t>(m_nodes[node].generation) << 32) | node;
-  return reinterpret_cast<HTREEITEM>(bits);
+  const std::uintptr_t generation = m_links[node].state & ~kLive;
+  return reinterpret_cast<HTREEITEM>(generation << 32 | node);
 }
 
 TreeStore::Id TreeStore::Allocate() {
@@ -40,36 +40,37 @@ TreeStore::Id TreeStore::Allocate() {
     id = m_free.back();
     m_free.pop_back();
   } else {
-    id = static_cast<Id>(m_nodes.size());
+    id = static_cast<Id>(m_links.size());
+    m_links.emplace_back();
     m_nodes.emplace_back();
   }
-  m_nodes[id].live = true;
+  m_links[id].state |= kLive;
   ++m_count;
   return id;
 }
 
 void TreeStore::Free(Id id) {
-  Node& node = m_nodes[id];
-  const std::uint32_t generation = node.generation == kMaxGeneration ? 1 : node.generation + 1;
-  node = Node{};
-  node.generation = generation;
+  const std::uint32_t generation = m_links[id].state & ~kLive;
+  LinkPart& link = m_links[id];
+  link = LinkPart{};
+  link.state = generation == kMaxGeneration ? 1 : generation + 1;
+  m_nodes[id] = Node{};
   m_free.push_back(id);
   --m_count;
 }
 
 TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, const CString& text, int image, int selectedImage,
                                 DWORD_PTR data) {
-  Node& p = m_nodes[parent];
   Id before = kNone;  // the sibling the new node goes in front of; kNone appends
   int row = 0;
-  if (after == TVI_LAST || (after == TVI_FIRST && p.firstChild == kNone)) {
-    row = static_cast<int>(p.childCount);
+  if (after == TVI_LAST || (after == TVI_FIRST && m_links[parent].firstChild == kNone)) {
+    row = static_cast<int>(m_nodes[parent].childCount);
   } else if (after == TVI_FIRST) {
-    before = p.firstChild;
+    before = m_links[parent].firstChild;
   } else {
     const Id sibling = Resolve(after);
-    if (sibling == kNone || sibling == kTop || m_nodes[sibling].parent != parent) return kNone;
-    before = m_nodes[sibling].next;
+    if (sibling == kNone || sibling == kTop || m_links[sibling].parent != parent) return kNone;
+    before = m_links[sibling].next;
     if (m_observer) row = Row(sibling) + 1;
   }
 
@@ -79,63 +80,66 @@ TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, const CString& text,
   node.text = text;
   node.image = image;
   node.selectedImage = selectedImage;
-  node.data = data;
+  m_links[id].data = data;
   Link(id, parent, before);
   if (m_observer) m_observer->DidInsert();
   return id;
 }
 
 void TreeStore::Link(Id id, Id parent, Id before) {
+  LinkPart& link = m_links[id];
+  LinkPart& p = m_links[parent];
   Node& node = m_nodes[id];
-  Node& p = m_nodes[parent];
-  node.parent = parent;
+  Node& pn = m_nodes[parent];
+  link.parent = parent;
   if (before == kNone) {
-    node.prev = p.lastChild;
-    if (p.lastChild != kNone) m_nodes[p.lastChild].next = id;
+    link.prev = p.lastChild;
+    if (p.lastChild != kNone) m_links[p.lastChild].next = id;
     else p.firstChild = id;
     p.lastChild = id;
-    if (p.kidsValid) {
-      node.row = p.childCount;
-      p.kids.push_back(id);
-      if (p.rowsValidBelow == node.row) ++p.rowsValidBelow;
+    if (pn.kidsValid) {
+      node.row = pn.childCount;
+      pn.kids.push_back(id);
+      if (pn.rowsValidBelow == node.row) ++pn.rowsValidBelow;
     }
   } else {
-    Node& b = m_nodes[before];
-    node.next = before;
-    node.prev = b.prev;
-    if (b.prev != kNone) m_nodes[b.prev].next = id;
+    LinkPart& b = m_links[before];
+    link.next = before;
+    link.prev = b.prev;
+    if (b.prev != kNone) m_links[b.prev].next = id;
     else p.firstChild = id;
     b.prev = id;
-    if (p.kidsValid && m_observer) {
+    if (pn.kidsValid && m_observer) {
       const auto at = static_cast<std::uint32_t>(Row(before));
-      p.kids.insert(p.kids.begin() + at, id);
+      pn.kids.insert(pn.kids.begin() + at, id);
       node.row = at;
-      p.rowsValidBelow = std::min(p.rowsValidBelow, at + 1);
+      pn.rowsValidBelow = std::min(pn.rowsValidBelow, at + 1);
     } else {
-      p.kidsValid = false;
-      p.kids.clear();
+      pn.kidsValid = false;
+      pn.kids.clear();
     }
   }
-  ++p.childCount;
+  ++pn.childCount;
 }
 
 void TreeStore::Unlink(Id id) {
-  Node& node = m_nodes[id];
-  Node& p = m_nodes[node.parent];
-  if (p.kidsValid && (m_observer || node.next == kNone)) {
+  LinkPart& link = m_links[id];
+  LinkPart& p = m_links[link.parent];
+  Node& pn = m_nodes[link.parent];
+  if (pn.kidsValid && (m_observer || link.next == kNone)) {
     const auto at = static_cast<std::uint32_t>(Row(id));
-    p.kids.erase(p.kids.begin() + at);
-    p.rowsValidBelow = std::min(p.rowsValidBelow, at);
+    pn.kids.erase(pn.kids.begin() + at);
+    pn.rowsValidBelow = std::min(pn.rowsValidBelow, at);
   } else {
-    p.kidsValid = false;
-    p.kids.clear();
+    pn.kidsValid = false;
+    pn.kids.clear();
   }
-  if (node.prev != kNone) m_nodes[node.prev].next = node.next;
-  else p.firstChild = node.next;
-  if (node.next != kNone) m_nodes[node.next].prev = node.prev;
-  else p.lastChild = node.prev;
-  --p.childCount;
-  node.parent = node.prev = node.next = kNone;
+  if (link.prev != kNone) m_links[link.prev].next = link.next;
+  else p.firstChild = link.next;
+  if (link.next != kNone) m_links[link.next].prev = link.prev;
+  else p.lastChild = link.prev;
+  --pn.childCount;
+  link.parent = link.prev = link.next = kNone;
 }
 
 void TreeStore::Remove(Id id) {
@@ -143,7 +147,7 @@ void TreeStore::Remove(Id id) {
     Clear();
     return;
   }
-  const Id parent = m_nodes[id].parent;
+  const Id parent = m_links[id].parent;
   if (m_observer) m_observer->WillRemove(parent, Row(id));
   Unlink(id);
   if (m_observer) m_observer->DidRemove();
@@ -153,26 +157,27 @@ void TreeStore::Remove(Id id) {
   while (!pending.empty()) {
     const Id n = pending.back();
     pending.pop_back();
-    for (Id c = m_nodes[n].firstChild; c != kNone; c = m_nodes[c].next) pending.push_back(c);
+    for (Id c = m_links[n].firstChild; c != kNone; c = m_links[c].next) pending.push_back(c);
     Free(n);
   }
 }
 
 void TreeStore::Clear() {
   if (m_observer) m_observer->WillReset();
-  for (Id id = 1; id < m_nodes.size(); ++id) {
-    if (m_nodes[id].live) Free(id);
+  for (Id id = 1; id < m_links.size(); ++id) {
+    if (m_links[id].state & kLive) Free(id);
   }
-  Node& top = m_nodes[kTop];
+  LinkPart& top = m_links[kTop];
   top.firstChild = top.lastChild = kNone;
-  top.childCount = 0;
-  top.kidsValid = false;
-  top.kids.clear();
+  Node& topNode = m_nodes[kTop];
+  topNode.childCount = 0;
+  topNode.kidsValid = false;
+  topNode.kids.clear();
   if (m_observer) m_observer->DidReset();
 }
 
 bool TreeStore::IsInBranch(Id node, Id ancestor) const {
-  for (Id n = node; n != kNone; n = m_nodes[n].parent) {
+  for (Id n = node; n != kNone; n = m_links[n].parent) {
     if (n == ancestor) return true;
   }
   return false;
@@ -194,7 +199,7 @@ const std::vector<TreeStore::Id>& TreeStore::Kids(Id parent) const {
   if (!p.kidsValid) {
     p.kids.clear();
     p.kids.reserve(p.childCount);
-    for (Id c = p.firstChild; c != kNone; c = m_nodes[c].next) {
+    for (Id c = m_links[parent].firstChild; c != kNone; c = m_links[c].next) {
       m_nodes[c].row = static_cast<std::uint32_t>(p.kids.size());
       p.kids.push_back(c);
     }
@@ -205,12 +210,12 @@ const std::vector<TreeStore::Id>& TreeStore::Kids(Id parent) const {
 }
 
 int TreeStore::Row(Id node) const {
-  const Id parent = m_nodes[node].parent;
+  const Id parent = m_links[node].parent;
   const std::vector<Id>& kids = Kids(parent);
   Node& p = m_nodes[parent];
   Node& n = m_nodes[node];
   if (n.row < p.rowsValidBelow && kids[n.row] == node) return static_cast<int>(n.row);
-  if (node == p.lastChild) return static_cast<int>(n.row = static_cast<std::uint32_t>(kids.size() - 1));
+  if (node == m_links[parent].lastChild) return static_cast<int>(n.row = static_cast<std::uint32_t>(kids.size() - 1));
   // Renumber from the first stale row up to the node.
   for (auto i = p.rowsValidBelow; i < kids.size(); ++i) {
     m_nodes[kids[i]].row = i;

@@ -3,12 +3,14 @@
 //
 // Handles (HTREEITEM) carry the node's slot and a generation; a freed slot gets a new generation
 // before it is reused, so a stale handle resolves to nothing instead of to another item.
+// What a walk over the items touches (the links, the generation and the data word) sits apart
+// from the rest, 32 bytes a node, so that a search runs at the speed of a bare pointer walk.
 // Row numbers (the index of a node among its siblings) are needed only by an item model; they are
 // computed per parent on first request and kept up to date from then on (see Kids).
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/afx/commctrl.h"
@@ -50,7 +52,7 @@ class TreeStore {
   Id Resolve(HTREEITEM item) const;
   // The handle of a live node other than kTop.
   HTREEITEM Handle(Id node) const;
-  bool IsLive(Id node) const { return node < m_nodes.size() && m_nodes[node].live; }
+  bool IsLive(Id node) const { return node < m_links.size() && (m_links[node].state & kLive); }
 
   // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
   // TVI_FIRST / TVI_LAST. Returns kNone when `after` is no child of `parent`.
@@ -60,11 +62,11 @@ class TreeStore {
   // Removes every node. Handles given out before stay stale for ever.
   void Clear();
 
-  Id Parent(Id node) const { return m_nodes[node].parent; }
-  Id FirstChild(Id node) const { return m_nodes[node].firstChild; }
-  Id LastChild(Id node) const { return m_nodes[node].lastChild; }
-  Id Next(Id node) const { return m_nodes[node].next; }
-  Id Previous(Id node) const { return m_nodes[node].prev; }
+  Id Parent(Id node) const { return m_links[node].parent; }
+  Id FirstChild(Id node) const { return m_links[node].firstChild; }
+  Id LastChild(Id node) const { return m_links[node].lastChild; }
+  Id Next(Id node) const { return m_links[node].next; }
+  Id Previous(Id node) const { return m_links[node].prev; }
   int ChildCount(Id node) const { return static_cast<int>(m_nodes[node].childCount); }
   // Live nodes, kTop not counted.
   int Count() const { return m_count; }
@@ -76,8 +78,8 @@ class TreeStore {
   int Image(Id node) const { return m_nodes[node].image; }
   int SelectedImage(Id node) const { return m_nodes[node].selectedImage; }
   void SetImages(Id node, int image, int selectedImage);
-  DWORD_PTR Data(Id node) const { return m_nodes[node].data; }
-  void SetData(Id node, DWORD_PTR data) { m_nodes[node].data = data; }
+  DWORD_PTR Data(Id node) const { return m_links[node].data; }
+  void SetData(Id node, DWORD_PTR data) { m_links[node].data = data; }
   bool Expanded(Id node) const { return m_nodes[node].expanded; }
   void SetExpanded(Id node, bool expanded) { m_nodes[node].expanded = expanded; }
 
@@ -89,24 +91,46 @@ class TreeStore {
   Id ChildAt(Id parent, int row) const;
 
  private:
-  struct Node {
+  // The walk's part of a node.
+  struct LinkPart {
     Id parent = kNone;
     Id firstChild = kNone;
     Id lastChild = kNone;
     Id prev = kNone;
     Id next = kNone;
+    std::uint32_t state = 1;  // the generation (below 2^31), and kLive while the node lives
+    DWORD_PTR data = 0;
+  };
+  static constexpr std::uint32_t kLive = 0x80000000u;
+  // The rest of a node.
+  struct Node {
     std::uint32_t childCount = 0;
-    std::uint32_t generation = 1;
-    std::uint32_t row = 0;          // valid when below the parent's rowsValidBelow
+    std::uint32_t row = 0;             // valid when below the parent's rowsValidBelow
     std::uint32_t rowsValidBelow = 0;  // kids[0 .. rowsValidBelow) carry their true row
-    bool live = false;
     bool expanded = false;
     bool kidsValid = false;
     int image = 0;
     int selectedImage = 0;
-    DWORD_PTR data = 0;
     CString text;
     std::vector<Id> kids;  // children in order, valid while kidsValid holds
+  };
+  // Slots in fixed chunks: growing never moves an element, and indexing is a shift and a mask.
+  template <class T>
+  class Slots {
+   public:
+    static constexpr unsigned kShift = 10;
+    static constexpr Id kMask = (Id{1} << kShift) - 1;
+    T& operator[](Id i) { return m_chunks[i >> kShift][i & kMask]; }
+    const T& operator[](Id i) const { return m_chunks[i >> kShift][i & kMask]; }
+    std::size_t size() const { return m_size; }
+    void emplace_back() {
+      if ((m_size & kMask) == 0) m_chunks.push_back(std::make_unique<T[]>(std::size_t{1} << kShift));
+      ++m_size;
+    }
+
+   private:
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_size = 0;
   };
 
   Id Allocate();
@@ -115,7 +139,8 @@ class TreeStore {
   void Unlink(Id node);
   const std::vector<Id>& Kids(Id parent) const;
 
-  mutable std::deque<Node> m_nodes;  // a deque: growing never moves the nodes
+  Slots<LinkPart> m_links;
+  mutable Slots<Node> m_nodes;
   std::vector<Id> m_free;
   int m_count = 0;
   TreeStoreObserver* m_observer = nullptr;
