@@ -7,8 +7,6 @@ namespace afx {
 namespace {
 // Generations stay below 2^31, so the high half of a handle never looks like TVI_ROOT's.
 constexpr std::uint32_t kMaxGeneration = 0x7FFFFFFFu;
-
-std::uintptr_t Bits(HTREEITEM item) { return reinterpret_cast<std::uintptr_t>(item); }
 }  // namespace
 
 static_assert(sizeof(std::uintptr_t) >= 8, "handles carry slot and generation in 64 bits");
@@ -18,20 +16,6 @@ TreeStore::TreeStore() {
   m_nodes.emplace_back();
   m_links[kTop].state |= kLive;
   m_nodes[kTop].expanded = true;
-}
-
-TreeStore::Id TreeStore::Resolve(HTREEITEM item) const {
-  if (item == TVI_ROOT) return kTop;
-  const std::uintptr_t bits = Bits(item);
-  const auto slot = static_cast<Id>(bits & 0xFFFFFFFFu);
-  const auto generation = static_cast<std::uint32_t>(bits >> 32);
-  if (slot == kTop || slot >= m_links.size()) return kNone;
-  return m_links[slot].state == (generation | kLive) ? slot : kNone;
-}
-
-HTREEITEM TreeStore::Handle(Id node) const {
-  const std::uintptr_t generation = m_links[node].state & ~kLive;
-  return reinterpret_cast<HTREEITEM>(generation << 32 | node);
 }
 
 TreeStore::Id TreeStore::Allocate() {

@@ -48,10 +48,21 @@ class TreeStore {
   void SetObserver(TreeStoreObserver* observer) { m_observer = observer; }
   TreeStoreObserver* Observer() const { return m_observer; }
 
-  // The node of a handle: kTop for TVI_ROOT, kNone for null, stale or foreign handles.
-  Id Resolve(HTREEITEM item) const;
+  // The node of a handle: kTop for TVI_ROOT, kNone for null, stale or foreign handles. Inline,
+  // as Handle: a walk over the items resolves a handle at every step.
+  Id Resolve(HTREEITEM item) const {
+    if (item == TVI_ROOT) return kTop;
+    const auto bits = reinterpret_cast<std::uintptr_t>(item);
+    const auto slot = static_cast<Id>(bits & 0xFFFFFFFFu);
+    const auto generation = static_cast<std::uint32_t>(bits >> 32);
+    if (slot == kTop || slot >= m_links.size()) return kNone;
+    return m_links[slot].state == (generation | kLive) ? slot : kNone;
+  }
   // The handle of a live node other than kTop.
-  HTREEITEM Handle(Id node) const;
+  HTREEITEM Handle(Id node) const {
+    const std::uintptr_t generation = m_links[node].state & ~kLive;
+    return reinterpret_cast<HTREEITEM>(generation << 32 | node);
+  }
   bool IsLive(Id node) const { return node < m_links.size() && (m_links[node].state & kLive); }
 
   // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
