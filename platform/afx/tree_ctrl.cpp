@@ -279,11 +279,6 @@ BOOL CTreeCtrl::DeleteAllItems() {
   return TRUE;
 }
 
-DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
-  const TreeStore::Id node = m_store->Resolve(hItem);
-  return node == TreeStore::kNone || node == TreeStore::kTop ? 0 : m_store->Data(node);
-}
-
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
   const TreeStore::Id node = m_store->Resolve(hItem);
   if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
@@ -348,10 +343,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
-HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
 HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
 HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {

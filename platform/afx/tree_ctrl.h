@@ -21,6 +21,7 @@
 
 #include "platform/afx/commctrl.h"
 #include "platform/afx/cstring.h"
+#include "platform/afx/tree_store.h"
 #include "platform/afx/wnd.h"
 
 using DWORD_PTR = std::uintptr_t;  // the item data word: wide enough for a pointer
@@ -112,6 +113,10 @@ class CTreeCtrl : public CWnd {
   void DetachView();
   void RemoveItems(std::uint32_t node);
   void ChangeSelection(std::uint32_t node, UINT action);
+  // The handle of a node, NULL for none and for the hidden top node.
+  HTREEITEM HandleOf(std::uint32_t node) const {
+    return node == afx::TreeStore::kNone || node == afx::TreeStore::kTop ? nullptr : m_store->Handle(node);
+  }
 
   std::unique_ptr<afx::TreeStore> m_store;
   std::unique_ptr<afx::TreeControlView> m_view;  // while a window is attached
@@ -120,3 +125,24 @@ class CTreeCtrl : public CWnd {
   CImageList* m_pStateImageList = nullptr;
   std::shared_ptr<const afx::ImageListImages> m_images;
 };
+
+// The steps of a walk over the items, inline: a search visits every item with them.
+inline DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
+  const afx::TreeStore::Id node = m_store->Resolve(hItem);
+  return node == afx::TreeStore::kNone || node == afx::TreeStore::kTop ? 0 : m_store->Data(node);
+}
+
+inline HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+  const afx::TreeStore::Id from = hItem == nullptr ? afx::TreeStore::kTop : m_store->Resolve(hItem);
+  return from == afx::TreeStore::kNone ? nullptr : HandleOf(m_store->FirstChild(from));
+}
+
+inline HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+  const afx::TreeStore::Id from = m_store->Resolve(hItem);
+  return from == afx::TreeStore::kNone || from == afx::TreeStore::kTop ? nullptr : HandleOf(m_store->Next(from));
+}
+
+inline HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
+  const afx::TreeStore::Id from = m_store->Resolve(hItem);
+  return from == afx::TreeStore::kNone || from == afx::TreeStore::kTop ? nullptr : HandleOf(m_store->Parent(from));
+}
