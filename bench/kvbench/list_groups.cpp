@@ -19,6 +19,7 @@
 #include "bench/kvbench/gui.h"
 #include "bench/kvbench/peers.h"
 #include "dialogs/select_goods_dialog.h"
+#include "frame/shared_state.h"
 #include "platform/ado/ado.h"
 #include "platform/vlgrid/grid_control.h"
 
@@ -103,6 +104,18 @@ class ListSession : public Session {
       Act();
       m_gridWatch.Wait();
       return SecondsSince(start);
+    }
+    if (name == "snapshot") {  // the data layer's share: the module's query opened and closed
+      const auto start = Clock::now();
+      _RecordsetPtr set;
+      set.CreateInstance("ADODB.Recordset");
+      const CString sql = CString::FromUtf8(m_sql);  // the module's text, code page 936
+      set->Open(_variant_t(sql.GetString()), KVCtn().operator->(), adOpenStatic, adLockOptimistic, adCmdText);
+      const long count = set->GetRecordCount();
+      set->Close();
+      const double seconds = SecondsSince(start);
+      if (count != m_listed) throw std::runtime_error("the snapshot holds other rows");
+      return seconds;
     }
     if (name == "QSqlQueryModel") {
       m_modelWatch->Arm();
@@ -189,6 +202,7 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
       group.rows = goods;
       group.cases = {"floor", "module", "QSqlQueryModel", "QTableWidget"};
       group.memoryCases = group.cases;
+      group.cases.push_back("snapshot");
       group.rounds = goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds;
       const ListKind k = kind;
       group.open = [k, goods](const std::function<void(Session&)>& body) {

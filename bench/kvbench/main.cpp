@@ -102,6 +102,10 @@ std::vector<kvbench::Group> AllGroups(const Options& options) {
   for (auto&& part : {kvbench::ListGroups(sizes), kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
       if (options.only.empty() || group.name == options.only) groups.push_back(group);
+  if (options.quick)  // the memory children of one group are smoke enough
+    for (kvbench::Group& group : groups)
+      group.memoryCases = group.name == "list_root" ? std::vector<std::string>{"floor", "module"}
+                                                    : std::vector<std::string>{};
   return groups;
 }
 
