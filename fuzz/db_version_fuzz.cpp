@@ -49,6 +49,10 @@ struct Book {
     path = folder + "/book.db";
     std::string error;
     if (!book::CreateEmptyBook(path, &error)) kvfuzz::Fail("cannot write a book: " + error);
+    // The fixture lives for the whole run; its folder goes when the process ends.
+    static std::string removeAtExit;
+    removeAtExit = folder;
+    std::atexit([] { std::filesystem::remove_all(removeAtExit); });
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) kvfuzz::Fail("cannot open the book");
     connection.CreateInstance("ADODB.Connection");
     connection->Open(path.c_str(), "", "", -1);
