@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/com/com_error.h"
 
@@ -21,6 +22,57 @@ void Grow(T*& buffer, std::size_t& capacity, std::size_t needed) {
   if (!grown) _com_issue_error(E_OUTOFMEMORY);
   buffer = static_cast<T*>(grown);
   capacity = next;
+}
+
+char* PutVarint(char* p, std::uint64_t value) {
+  while (value >= 0x80) {
+    *p++ = static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  *p++ = static_cast<char>(value);
+  return p;
+}
+
+const char* GetVarint(const char* p, std::uint64_t& value) {
+  value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return p;
+  }
+}
+
+std::uint64_t ZigZag(std::int64_t v) {
+  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t UnZigZag(std::uint64_t u) {
+  return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+}
+
+// The cell at `p`: its value, and the start of the next cell.
+const char* ReadCell(const char* p, ValueView* out) {
+  const auto type = static_cast<CellType>(*p++);
+  std::uint64_t u = 0;
+  switch (type) {
+    case CellType::Integer:
+      p = GetVarint(p, u);
+      if (out) out->integer = UnZigZag(u);
+      break;
+    case CellType::Real:
+      if (out) std::memcpy(&out->real, p, sizeof(double));
+      p += sizeof(double);
+      break;
+    case CellType::Text:
+    case CellType::Blob:
+      p = GetVarint(p, u);
+      if (out && u) out->bytes = std::string_view(p, static_cast<std::size_t>(u));
+      p += u;
+      break;
+    case CellType::Null:
+      break;
+  }
+  if (out) out->type = type;
+  return p;
 }
 
 }  // namespace
@@ -60,67 +112,92 @@ ValueView ColumnValue(sqlite3_stmt* statement, int column) {
 }
 
 RowStore::~RowStore() {
-  std::free(m_cells);
   std::free(m_arena);
+  std::free(m_rowStart);
 }
 
 void RowStore::Reset(int columns) {
-  std::free(m_cells);
   std::free(m_arena);
-  m_cells = nullptr;
+  std::free(m_rowStart);
   m_arena = nullptr;
-  m_cellCount = m_cellCapacity = m_arenaSize = m_arenaCapacity = m_rows = 0;
+  m_rowStart = nullptr;
+  m_arenaSize = m_arenaCapacity = m_rowCapacity = m_rows = 0;
   m_columns = columns;
+  m_lastRow = SIZE_MAX;
 }
 
-std::uint64_t RowStore::AppendBytes(const char* data, std::size_t size) {
-  if (size > std::numeric_limits<std::uint32_t>::max()) _com_issue_error(E_OUTOFMEMORY);
-  const std::size_t offset = m_arenaSize;
-  if (size) {
-    // `data` may lie in the arena itself (a cell copied within the store).
-    const bool inside = m_arena && data >= m_arena && data < m_arena + m_arenaSize;
-    const std::size_t from = inside ? static_cast<std::size_t>(data - m_arena) : 0;
-    Grow(m_arena, m_arenaCapacity, m_arenaSize + size);
-    std::memcpy(m_arena + offset, inside ? m_arena + from : data, size);
-    m_arenaSize += size;
-  }
-  return offset;
-}
+void RowStore::ReserveBytes(std::size_t more) { Grow(m_arena, m_arenaCapacity, m_arenaSize + more); }
 
-RowStore::Cell RowStore::MakeCell(const ValueView& value) {
-  Cell c;
-  c.offset = 0;
-  c.length = 0;
-  c.type = value.type;
+void RowStore::AppendCell(const ValueView& value) {
+  // At most a tag, a 10-byte varint and the bytes.
+  if (value.bytes.size() > std::numeric_limits<std::uint32_t>::max()) _com_issue_error(E_OUTOFMEMORY);
+  ReserveBytes(11 + value.bytes.size());
+  char* p = m_arena + m_arenaSize;
+  *p++ = static_cast<char>(value.type);
   switch (value.type) {
     case CellType::Integer:
-      c.integer = value.integer;
+      p = PutVarint(p, ZigZag(value.integer));
       break;
     case CellType::Real:
-      c.real = value.real;
+      std::memcpy(p, &value.real, sizeof(double));
+      p += sizeof(double);
       break;
     case CellType::Text:
     case CellType::Blob:
-      c.offset = AppendBytes(value.bytes.data(), value.bytes.size());
-      c.length = static_cast<std::uint32_t>(value.bytes.size());
+      p = PutVarint(p, value.bytes.size());
+      if (!value.bytes.empty()) std::memcpy(p, value.bytes.data(), value.bytes.size());
+      p += value.bytes.size();
       break;
     case CellType::Null:
       break;
   }
-  return c;
+  m_arenaSize = static_cast<std::size_t>(p - m_arena);
 }
 
-void RowStore::ReserveCells(std::size_t count) { Grow(m_cells, m_cellCapacity, count); }
-
 void RowStore::AppendRow(sqlite3_stmt* statement) {
-  ReserveCells(m_cellCount + static_cast<std::size_t>(m_columns));
-  for (int column = 0; column < m_columns; ++column) m_cells[m_cellCount++] = MakeCell(ColumnValue(statement, column));
+  Grow(m_rowStart, m_rowCapacity, m_rows + 1);
+  m_rowStart[m_rows] = m_arenaSize;
+  for (int column = 0; column < m_columns; ++column) AppendCell(ColumnValue(statement, column));
   ++m_rows;
 }
 
+ValueView RowStore::Get(std::size_t row, int column) const {
+  const char* p;
+  int at;
+  if (row == m_lastRow && column >= m_lastColumn) {
+    p = m_arena + m_lastOffset;
+    at = m_lastColumn;
+  } else {
+    p = m_arena + m_rowStart[row];
+    at = 0;
+  }
+  for (; at < column; ++at) p = ReadCell(p, nullptr);
+  m_lastRow = row;
+  m_lastColumn = column;
+  m_lastOffset = static_cast<std::uint64_t>(p - m_arena);
+  ValueView v;
+  ReadCell(p, &v);
+  return v;
+}
+
 void RowStore::Set(std::size_t row, int column, const ValueView& value) {
-  const Cell c = MakeCell(value);
-  m_cells[row * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column)] = c;
+  // Copies first: the new row goes to the end of the arena, which may move it.
+  std::vector<OwnedValue> cells(static_cast<std::size_t>(m_columns));
+  const char* p = m_arena + m_rowStart[row];
+  for (int c = 0; c < m_columns; ++c) {
+    ValueView v;
+    p = ReadCell(p, &v);
+    const ValueView& source = c == column ? value : v;
+    OwnedValue& cell = cells[static_cast<std::size_t>(c)];
+    cell.type = source.type;
+    cell.integer = source.integer;
+    cell.real = source.real;
+    cell.bytes.assign(source.bytes.data(), source.bytes.size());
+  }
+  const std::uint64_t start = m_arenaSize;
+  for (const OwnedValue& cell : cells) AppendCell(cell.View());
+  m_rowStart[row] = start;
+  m_lastRow = SIZE_MAX;
 }
 
 }  // namespace ado::detail

@@ -1,7 +1,10 @@
-// The rows of a snapshot: a flat array of cells (row by row) and one arena for all text and blob
-// bytes. A cell holds its integer or double in place, or the offset and length of its bytes, so
-// reading a query costs no allocation per value. Both buffers grow by reallocation, which for
-// large buffers remaps pages instead of copying them.
+// The rows of a snapshot, packed: each row is one run of bytes in one arena, a tag byte per cell
+// followed by its value (an integer as a zig-zag varint, a double as 8 bytes, a text or blob as
+// a varint length and its bytes, nothing for NULL), and the arena offset of every row. A row of
+// the goods list takes about half of what a fixed cell per value took, which counts while the
+// snapshot and the grid it fills are alive together. Reading a value skips the cells before it
+// in its row, starting from the last cell read when the same row is read on to the right.
+// Both buffers grow by reallocation, which for large buffers remaps pages instead of copying.
 #pragma once
 
 #include <cstddef>
@@ -48,49 +51,26 @@ class RowStore {
   void AppendRow(sqlite3_stmt* statement);
 
   std::size_t RowCount() const { return m_rows; }
-  ValueView Get(std::size_t row, int column) const {
-    const Cell& c = m_cells[row * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column)];
-    ValueView v;
-    v.type = c.type;
-    switch (c.type) {
-      case CellType::Integer:
-        v.integer = c.integer;
-        break;
-      case CellType::Real:
-        v.real = c.real;
-        break;
-      case CellType::Text:
-      case CellType::Blob:
-        if (c.length) v.bytes = std::string_view(m_arena + c.offset, c.length);
-        break;
-      case CellType::Null:
-        break;
-    }
-    return v;
-  }
-  // Replaces one cell (its new bytes go to the arena; `value` may point into the store).
+  // The bytes of a Text or Blob view stay valid until the next Set or AppendRow.
+  ValueView Get(std::size_t row, int column) const;
+  // Replaces one cell: the row is written anew at the end of the arena (`value` may point into
+  // the store).
   void Set(std::size_t row, int column, const ValueView& value);
 
  private:
-  struct Cell {
-    union {
-      std::int64_t integer;
-      double real;
-      std::uint64_t offset;
-    };
-    std::uint32_t length;
-    CellType type;
-  };
-  Cell MakeCell(const ValueView& value);  // copies the bytes into the arena
-  void ReserveCells(std::size_t count);
-  std::uint64_t AppendBytes(const char* data, std::size_t size);
+  void AppendCell(const ValueView& value);
+  void ReserveBytes(std::size_t more);
 
-  Cell* m_cells = nullptr;
-  std::size_t m_cellCount = 0, m_cellCapacity = 0;
   char* m_arena = nullptr;
   std::size_t m_arenaSize = 0, m_arenaCapacity = 0;
+  std::uint64_t* m_rowStart = nullptr;
+  std::size_t m_rowCapacity = 0;
   std::size_t m_rows = 0;
   int m_columns = 0;
+  // The last cell found: reading on to the right in the same row starts there.
+  mutable std::size_t m_lastRow = SIZE_MAX;
+  mutable int m_lastColumn = 0;
+  mutable std::uint64_t m_lastOffset = 0;
 };
 
 }  // namespace ado::detail
