@@ -81,14 +81,26 @@ TEST_F(HostCli, RefusesUnusablePathsWithoutTouchingTheDisk) {
   EXPECT_EQ(kvtest::ReadFile(home + "书/坏.db"), "not a database");
 }
 
+// Rights do not bind the superuser: as root the folders are handed to the unprivileged user
+// "nobody" and the host runs as that user.
 TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "rights do not bind the superuser";
   fs::create_directories(home + "closed");
   fs::create_directories(home + "readonly");
+  int user = -1;
+  if (geteuid() == 0) {
+    user = 65534;
+    const std::string root = tmp.file("");
+    ASSERT_EQ(lchown(root.c_str(), user, user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0) << entry.path();
+  }
   fs::permissions(home + "closed", fs::perms::none);
   fs::permissions(home + "readonly", fs::perms::owner_read | fs::perms::owner_exec);
-  const HostRun closed = Run(home + "closed/x.db");
-  const HostRun readonly = Run(home + "readonly/x.db");
+  const auto run = [&](const std::string& book) {
+    return RunHost(home, {"--book", book, "--screenshots", tmp.file("shots")}, user);
+  };
+  const HostRun closed = run(home + "closed/x.db");
+  const HostRun readonly = run(home + "readonly/x.db");
   fs::permissions(home + "closed", fs::perms::owner_all);
   fs::permissions(home + "readonly", fs::perms::owner_all);
   EXPECT_EQ(closed.exitCode, 2);

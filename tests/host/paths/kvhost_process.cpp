@@ -12,11 +12,12 @@
 
 namespace hosttest {
 
-HostRun RunHost(const std::string& home, const std::vector<std::string>& args) {
+HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser) {
   const std::string base = home.back() == '/' ? home.substr(0, home.size() - 1) : home;  // beside home
   const std::string outFile = base + ".out", errFile = base + ".err";
   const pid_t pid = fork();
   if (pid == 0) {
+    if (asUser >= 0 && (setgid(asUser) != 0 || setuid(asUser) != 0)) _exit(122);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(home.c_str()) != 0) _exit(120);

@@ -165,12 +165,24 @@ TEST(ProfileSafety, WriteIntoMissingFolderFailsAndCreatesNothing) {
   EXPECT_TRUE(folder.Entries().empty());
 }
 
+// Folder permissions do not stop root: as root, the write runs in a child that hands the folder
+// to the unprivileged user "nobody" and becomes that user first.
 TEST(ProfileSafety, WriteIntoReadOnlyFolderFailsAndKeepsFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not stop root";
   TempFolder folder;
   folder.Put("ro.ini", "[A]\nk=old\n");
+  const std::string path = folder / "ro.ini";
   ASSERT_EQ(chmod(folder.path().c_str(), 0500), 0);
-  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "new", (folder / "ro.ini").c_str()));
+  pid_t child = Spawn([&] {
+    if (geteuid() == 0) {
+      const uid_t nobody = 65534;
+      if (chown(folder.path().c_str(), nobody, nobody) != 0 || chown(path.c_str(), nobody, nobody) != 0) return 2;
+      if (setgid(nobody) != 0 || setuid(nobody) != 0) return 2;
+    }
+    if (access(path.c_str(), R_OK) != 0) return 3;  // the file must stay readable, only the folder is closed
+    return WritePrivateProfileStringA("A", "k", "new", path.c_str()) ? 1 : 0;
+  });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitExitCode(child), 0) << "the write should have reported failure";
   ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
   EXPECT_EQ(folder.Read("ro.ini"), "[A]\nk=old\n");
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"ro.ini"});
