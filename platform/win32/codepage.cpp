@@ -177,10 +177,16 @@ bool GbkToUtf8(std::string_view gbk, std::string& out, DWORD& error) {
   });
 }
 
-bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) {
+namespace {
+
+// UTF-8 to GBK into a buffer sized once: no character takes more bytes in GBK than in UTF-8, and
+// a "?" replaces at least one byte. `Lossy` writes "?" for a broken byte or a character GBK
+// lacks; otherwise either fails the conversion.
+template <bool Lossy>
+bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
     const Tables& t = tables();
-    out.resize(utf8.size());  // no character takes more bytes in GBK than in UTF-8
+    out.resize(utf8.size());
     char* o = out.data();
     for (size_t i = 0; i < utf8.size();) {
       const auto c = static_cast<unsigned char>(utf8[i]);
@@ -190,9 +196,18 @@ bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) {
         continue;
       }
       char32_t cp;
-      if (!DecodeUtf8(utf8, i, cp) || cp > 0xFFFF) return false;
-      const std::uint16_t code = t.toGbk[cp];
-      if (code == 0) return false;
+      if (!DecodeUtf8(utf8, i, cp)) {
+        if constexpr (!Lossy) return false;
+        *o++ = '?';
+        ++i;
+        continue;
+      }
+      const std::uint16_t code = cp > 0xFFFF ? 0 : t.toGbk[cp];
+      if (code == 0) {
+        if constexpr (!Lossy) return false;
+        *o++ = '?';
+        continue;
+      }
       if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
       *o++ = static_cast<char>(code & 0xFF);
     }
@@ -200,6 +215,10 @@ bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) {
     return true;
   });
 }
+
+}  // namespace
+
+bool Utf8ToGbk(std::string_view utf8, std::string& out, DWORD& error) { return Utf8ToGbkInto<false>(utf8, out, error); }
 
 bool GbkToUtf16(std::string_view gbk, std::u16string& out, DWORD& error) {
   return Guarded(error, [&] {
@@ -232,34 +251,7 @@ bool Utf16ToGbk(std::u16string_view utf16, std::string& out, DWORD& error) {
 }
 
 bool Utf8ToGbkLossy(std::string_view utf8, std::string& out, DWORD& error) {
-  return Guarded(error, [&] {
-    const Tables& t = tables();
-    out.resize(utf8.size());  // a "?" replaces at least one byte
-    char* o = out.data();
-    for (size_t i = 0; i < utf8.size();) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
-      if (c < 0x80) {
-        *o++ = static_cast<char>(c);
-        ++i;
-        continue;
-      }
-      char32_t cp;
-      if (!DecodeUtf8(utf8, i, cp)) {
-        *o++ = '?';
-        ++i;
-        continue;
-      }
-      const std::uint16_t code = cp > 0xFFFF ? 0 : t.toGbk[cp];
-      if (code == 0) {
-        *o++ = '?';
-      } else {
-        if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-        *o++ = static_cast<char>(code & 0xFF);
-      }
-    }
-    out.resize(static_cast<size_t>(o - out.data()));
-    return true;
-  });
+  return Utf8ToGbkInto<true>(utf8, out, error);
 }
 
 bool Utf16ToGbkLossy(std::u16string_view utf16, std::string& out, DWORD& error) {
