@@ -11,7 +11,7 @@ struct Sizes {
   std::vector<int> goods{100'000, 1'000'000};       // books of 20,000 categories
   std::vector<int> categories{5'000, 10'000, 20'000};  // trees and walks
   int listRounds = 5;
-  int largeListRounds = 3;  // at a million goods
+  int largeListRounds = 5;  // at a million goods
   int treeRounds = 9;
   int walkRounds = 31;
 };
