@@ -25,7 +25,7 @@ void CellStore::Reset() {
   m_columns.assign(1, ColumnInfo{});
   m_rowSlot.assign(1, 0);
   m_rowData.assign(1, 0);
-  m_cells.assign(1, nullptr);
+  m_cells.assign(1, 0);
   m_freeSlots.clear();
   m_links.clear();
   m_arena = TextArena();
@@ -35,11 +35,11 @@ void CellStore::Reset() {
 
 std::string_view CellStore::Text(int row, int col) const {
   if (!IsCell(row, col)) return {};
-  return TextArena::Read(m_cells[CellIndex(row, col)]);
+  return m_arena.Read(m_cells[CellIndex(row, col)]);
 }
 
-bool CellStore::ReplaceText(const char*& cell, std::string_view text) {
-  if (TextArena::Read(cell) == text) return false;
+bool CellStore::ReplaceText(TextRef& cell, std::string_view text) {
+  if (m_arena.Read(cell) == text) return false;
   DropText(cell);
   cell = m_arena.Store(text);
   m_liveBytes += TextArena::Footprint(text);
@@ -104,7 +104,7 @@ void CellStore::AddRows(size_t count) {
     m_freeSlots.pop_back();
   }
   for (size_t i = 0; i < fresh; ++i) m_rowSlot.push_back(static_cast<std::uint32_t>(slots + i));
-  m_cells.resize(m_cells.size() + fresh * cols, nullptr);
+  m_cells.resize(m_cells.size() + fresh * cols, 0);
   m_rowData.resize(m_rowData.size() + count, 0);
 }
 
@@ -114,10 +114,10 @@ void CellStore::SetCols(int cols) {
   const size_t oldCols = static_cast<size_t>(m_cols);
   const size_t newCols = static_cast<size_t>(wanted);
   const size_t slots = m_cells.size() / oldCols;
-  std::vector<const char*> cells(slots * newCols, nullptr);
+  std::vector<TextRef> cells(slots * newCols, 0);
   for (size_t s = 0; s < slots; ++s) {
     for (size_t c = 0; c < oldCols; ++c) {
-      const char* text = m_cells[s * oldCols + c];
+      const TextRef text = m_cells[s * oldCols + c];
       if (c < newCols) cells[s * newCols + c] = text;
       else DropText(text);
     }
@@ -146,8 +146,8 @@ int CellStore::LookupCol(std::string_view key) const {
   return -1;
 }
 
-void CellStore::DropText(const char* stored) {
-  const size_t bytes = TextArena::Footprint(TextArena::Read(stored));
+void CellStore::DropText(TextRef stored) {
+  const size_t bytes = TextArena::Footprint(m_arena.Read(stored));
   m_liveBytes -= bytes;
   m_garbageBytes += bytes;
 }
@@ -155,9 +155,9 @@ void CellStore::DropText(const char* stored) {
 void CellStore::ReleaseSlot(std::uint32_t slot) {
   const size_t first = static_cast<size_t>(slot) * static_cast<size_t>(m_cols);
   for (int c = 0; c < m_cols; ++c) {
-    const char*& cell = m_cells[first + static_cast<size_t>(c)];
+    TextRef& cell = m_cells[first + static_cast<size_t>(c)];
     DropText(cell);
-    cell = nullptr;
+    cell = 0;
     if (!m_links.empty()) m_links.erase(LinkKey(slot, c));
   }
   m_freeSlots.push_back(slot);
@@ -173,12 +173,12 @@ void CellStore::Compact() {
   const size_t rows = m_rowSlot.size();
   const size_t cols = static_cast<size_t>(m_cols);
   TextArena arena;
-  std::vector<const char*> cells(rows * cols, nullptr);
+  std::vector<TextRef> cells(rows * cols, 0);
   std::unordered_set<std::uint64_t> links;
   for (size_t r = 0; r < rows; ++r) {
     const std::uint32_t slot = m_rowSlot[r];
     for (size_t c = 0; c < cols; ++c) {
-      cells[r * cols + c] = arena.Store(TextArena::Read(m_cells[slot * cols + c]));
+      cells[r * cols + c] = arena.Store(m_arena.Read(m_cells[slot * cols + c]));
       if (!m_links.empty() && m_links.count(LinkKey(slot, static_cast<int>(c))))
         links.insert(LinkKey(static_cast<std::uint32_t>(r), static_cast<int>(c)));
     }

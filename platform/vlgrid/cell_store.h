@@ -2,7 +2,7 @@
 // link flags, and the column table.
 //
 // Layout, chosen so a million rows stay small and quick to fill: the cells of a row sit together
-// in a slot of one flat array of text pointers (8 bytes a cell, null for empty); rows name their
+// in a slot of one flat array of text references (4 bytes a cell, 0 for empty); rows name their
 // slot, so removing a row moves 12 bytes per later row, not its cells. Texts live in a TextArena;
 // link flags are kept only for the cells that have one. Dropped texts and slots are reclaimed by
 // Compact, which runs by itself once the garbage outweighs the live data.
@@ -52,7 +52,7 @@ class CellStore {
   // True when the text differs from what the cell held. Inline: a fill makes millions of calls.
   bool SetText(int row, int col, std::string_view text) {
     if (!IsCell(row, col)) return false;
-    const char*& cell = m_cells[CellIndex(row, col)];
+    TextRef& cell = m_cells[CellIndex(row, col)];
     if (!cell) {  // an empty cell: nothing to compare or to drop
       if (text.empty()) return false;
       cell = m_arena.Store(text);
@@ -87,8 +87,8 @@ class CellStore {
   static std::uint64_t LinkKey(std::uint32_t slot, int col) {
     return (std::uint64_t{slot} << 32) | static_cast<std::uint32_t>(col);
   }
-  bool ReplaceText(const char*& cell, std::string_view text);
-  void DropText(const char* stored);
+  bool ReplaceText(TextRef& cell, std::string_view text);
+  void DropText(TextRef stored);
   void ReleaseSlot(std::uint32_t slot);
   void AddRows(size_t count);
   void CompactIfWasteful();
@@ -99,7 +99,7 @@ class CellStore {
   std::vector<ColumnInfo> m_columns;
   std::vector<std::uint32_t> m_rowSlot;    // per row: its slot
   std::vector<unsigned long> m_rowData;    // per row: its data word
-  std::vector<const char*> m_cells;        // per slot: m_cols text pointers
+  std::vector<TextRef> m_cells;            // per slot: m_cols text references
   std::vector<std::uint32_t> m_freeSlots;  // slots of dropped rows, cleared
   std::unordered_set<std::uint64_t> m_links;
   TextArena m_arena;
