@@ -7,6 +7,9 @@ namespace {
 constexpr char kSection[] = "SelectGoods";
 constexpr int kListCols = 8;
 constexpr short kColWidths[] = {20, 70, 100, 90, 70, 50};
+// The longest keyword: the book matches LIKE patterns of at most 50,000 bytes, and a character
+// of code page 936 takes at most 3 of them there; a longer pattern would end the process.
+constexpr WPARAM kKeyLimit = 16000;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSelectGoodsDlg_TN, CDialog)
@@ -58,6 +61,7 @@ CString CSelectGoodsDlg_TN::OrderTitle(int nCol) {
 
 BOOL CSelectGoodsDlg_TN::OnInitDialog() {
   CDialog::OnInitDialog();
+  if (CWnd* key = GetDlgItem(10010)) key->SendMessage(EM_LIMITTEXT, kKeyLimit);
 
   m_bImmSelect = KVGetPrivateProfileInt(kSection, "ImmSelect", 0) != 0 ? 1 : 0;
   m_nDemandType = static_cast<int>(KVGetPrivateProfileInt(kSection, "DemandType", 0));

@@ -446,6 +446,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETREADONLY:
       if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setReadOnly(wParam != 0);
       return TRUE;
+    case EM_LIMITTEXT:
+      // 0 lifts the limit to the most the edit can hold; a longer text is cut at the limit.
+      if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setMaxLength(wParam == 0 || wParam > 32767 ? 32767 : static_cast<int>(wParam));
+      return 0;
     default:
       return 0;
   }
