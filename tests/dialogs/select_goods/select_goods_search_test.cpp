@@ -149,27 +149,23 @@ void ReportMessageBoxes() {
 }
 
 // A pasted keyword as long as the edit takes is searched like any other: the book's LIKE
-// refuses a pattern over 50,000 bytes, and a Chinese character takes 3 of them.
+// refuses a pattern over 50,000 bytes (the process would end), and a Chinese character takes 3.
 TEST_F(SelectGoodsSearchTest, TheLongestKeywordTheEditTakesIsSearched) {
   book.Exec("INSERT INTO Goods (nID_Gd, nSortID_Gd, sCode_Gd, sName_Gd) VALUES (11, 2, 'L1', '长')");
   std::string pasted;
   for (int i = 0; i < 20000; ++i) pasted += "长";
-  EXPECT_EXIT(
-      {
-        ReportMessageBoxes();
-        CSelectGoodsDlg_TN dialog;
-        kvtest::RunModal(dialog, [&] {
-          kvtest::Search(dialog, pasted.c_str(), 1);
-          const int kept = qobject_cast<QLineEdit*>(kvtest::Control(dialog, 10010))->text().size();
-          std::fprintf(stderr, "kept %d queries %zu rows %d\n", kept, SqlTrace::GoodsQueries().size(),
-                       GoodsGrid(dialog).GetRows());
-          kvtest::Search(dialog, "长", 1);
-          std::fprintf(stderr, "short %ld\n", Ids(GoodsGrid(dialog)).size() == 1 ? Ids(GoodsGrid(dialog))[0] : -1L);
-          dialog.EndDialog(IDCANCEL);
-        });
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^[^<]*kept 16000 queries 1 rows 1\nshort 11\n[^<]*$");
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    kvtest::Search(dialog, pasted.c_str(), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(kvtest::Control(dialog, 10010))->text().size(), 16000);
+    ASSERT_EQ(SqlTrace::GoodsQueries().size(), 1u);
+    EXPECT_NE(SqlTrace::GoodsQueries()[0].find("LIKE '%长长"), std::string::npos);
+    EXPECT_EQ(GoodsGrid(dialog).GetRows(), 1);
+    kvtest::Search(dialog, "长", 1);
+    EXPECT_EQ(Ids(GoodsGrid(dialog)), std::vector<long>{11});
+    EXPECT_TRUE(messages.shown.empty());
+    dialog.EndDialog(IDCANCEL);
+  });
 }
 
 using SelectGoodsSearchDeathTest = SelectGoodsSearchTest;
