@@ -65,25 +65,27 @@ void CGoodsSortTreeCtrl_TN::CreateItemSortData(HTREEITEM hItem, long nSortID, co
 }
 
 HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(HTREEITEM hStart, long nSortID) const {
-  if (!hStart) return nullptr;
-  // Pre-order over the links: down to the first child, else on to the next sibling of the item
-  // or of its nearest ancestor below the start item.
-  HTREEITEM item = hStart;
+  using afx::TreeStore;
+  const TreeStore& store = ItemStore();
+  const TreeStore::Id start = store.Resolve(hStart);  // TVI_ROOT: every top-level branch
+  if (start == TreeStore::kNone) return nullptr;
+  // Pre-order over the nodes: down to the first child, else on to the next sibling of the node
+  // or of its nearest ancestor below the start. The hidden top node carries no data.
+  TreeStore::Id node = start;
   for (;;) {
-    const ItemSortData* record = RecordOf(*this, item);
-    if (record && record->nSortID == nSortID) return item;
-    if (HTREEITEM child = GetChildItem(item)) {
-      item = child;
+    const auto* record = reinterpret_cast<const ItemSortData*>(store.Data(node));
+    if (record && record->nSortID == nSortID) return store.Handle(node);
+    if (const TreeStore::Id child = store.FirstChild(node); child != TreeStore::kNone) {
+      node = child;
       continue;
     }
     for (;;) {
-      if (item == hStart) return nullptr;
-      if (HTREEITEM next = GetNextSiblingItem(item)) {
-        item = next;
+      if (node == start) return nullptr;
+      if (const TreeStore::Id next = store.Next(node); next != TreeStore::kNone) {
+        node = next;
         break;
       }
-      item = GetParentItem(item);
-      if (!item) return nullptr;
+      node = store.Parent(node);
     }
   }
 }

@@ -107,6 +107,9 @@ class CTreeCtrl : public CWnd {
   void PostNcDestroy() override;
   // The control's own handling of WM_DESTROY: its items go.
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The items themselves, for a derived control's walks: a search over the nodes needs no
+  // handle made and resolved again at every step.
+  const afx::TreeStore& ItemStore() const { return *m_store; }
 
  private:
   friend class afx::TreeControlView;

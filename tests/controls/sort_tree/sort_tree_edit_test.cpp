@@ -44,6 +44,14 @@ TEST_F(SortTreeEditTest, FindSearchesTheStartItemsBranchInPreOrder) {
   EXPECT_EQ(tree.FindItemBySortID(9), nullptr);
   EXPECT_EQ(tree.GetItemText(tree.FindItemBySortID(other, 9)), "x");
   EXPECT_EQ(tree.FindItemBySortID(0), nullptr);
+
+  // A deleted start item finds nothing, even once its place holds a new item.
+  const HTREEITEM b1 = tree.FindItemBySortID(7);
+  ASSERT_TRUE(tree.DeleteItem(b1));
+  tree.AddSortItem(tree.FindItemBySortID(6), "b1 again", 7, "0201");
+  EXPECT_EQ(tree.FindItemBySortID(b1, 7), nullptr);
+  EXPECT_EQ(tree.FindItemBySortID(nullptr, 7), nullptr);
+  EXPECT_EQ(tree.GetItemText(tree.FindItemBySortID(7)), "b1 again");
 }
 
 TEST_F(SortTreeEditTest, AddSortItemAppendsLastWithTextOnly) {
