@@ -150,16 +150,24 @@ class TreeControlView final : public QObject {
     if (node != m_owner.m_selected) m_owner.ChangeSelection(node, m_inputAction);
   }
 
-  // Items flagged expanded before the window existed show expanded.
+  // Items flagged expanded before the window existed show expanded. The walk ends at the last
+  // of them: a tree that only has its root expanded, as a dialog shows it, costs one step.
   void RestoreExpanded() {
     const TreeStore& store = *m_owner.m_store;
-    std::vector<TreeStore::Id> pending;
-    for (TreeStore::Id c = store.FirstChild(TreeStore::kTop); c != TreeStore::kNone; c = store.Next(c)) pending.push_back(c);
-    while (!pending.empty()) {
-      const TreeStore::Id n = pending.back();
-      pending.pop_back();
-      if (store.Expanded(n)) m_view->setExpanded(m_model->IndexOf(n), true);
-      for (TreeStore::Id c = store.FirstChild(n); c != TreeStore::kNone; c = store.Next(c)) pending.push_back(c);
+    int left = store.ExpandedCount();
+    TreeStore::Id node = TreeStore::kTop;
+    while (left > 0) {
+      if (const TreeStore::Id child = store.FirstChild(node); child != TreeStore::kNone) {
+        node = child;
+      } else {
+        while (node != TreeStore::kTop && store.Next(node) == TreeStore::kNone) node = store.Parent(node);
+        if (node == TreeStore::kTop) return;
+        node = store.Next(node);
+      }
+      if (store.Expanded(node)) {
+        m_view->setExpanded(m_model->IndexOf(node), true);
+        --left;
+      }
     }
   }
 
@@ -216,20 +224,26 @@ void CTreeCtrl::DetachView() {
 HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
   if (!lpInsertStruct) return nullptr;
   const TVITEM& item = lpInsertStruct->item;
-  const HTREEITEM hParent = lpInsertStruct->hParent;
+  const HTREEITEM inserted = InsertNode(
+      lpInsertStruct->hParent, lpInsertStruct->hInsertAfter, (item.mask & TVIF_TEXT) ? CString(item.pszText) : CString(),
+      (item.mask & TVIF_IMAGE) ? item.iImage : 0, (item.mask & TVIF_SELECTEDIMAGE) ? item.iSelectedImage : 0,
+      (item.mask & TVIF_PARAM) ? static_cast<DWORD_PTR>(item.lParam) : 0);
+  if (inserted && (item.mask & TVIF_STATE) && (item.stateMask & item.state & TVIS_EXPANDED)) Expand(inserted, TVE_EXPAND);
+  return inserted;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+  return InsertNode(hParent, hInsertAfter, std::move(text), nImage, nSelectedImage, 0);
+}
+
+HTREEITEM CTreeCtrl::InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString text, int image, int selectedImage,
+                                DWORD_PTR data) {
   const TreeStore::Id parent = hParent == nullptr ? TreeStore::kTop : m_store->Resolve(hParent);
   if (parent == TreeStore::kNone) return nullptr;
-  HTREEITEM after = lpInsertStruct->hInsertAfter;
-  if (after == nullptr || after == TVI_SORT) after = TVI_LAST;
-
-  const CString text = (item.mask & TVIF_TEXT) ? CString(item.pszText) : CString();
-  const int image = (item.mask & TVIF_IMAGE) ? item.iImage : 0;
-  const int selectedImage = (item.mask & TVIF_SELECTEDIMAGE) ? item.iSelectedImage : 0;
-  const DWORD_PTR data = (item.mask & TVIF_PARAM) ? static_cast<DWORD_PTR>(item.lParam) : 0;
-  const TreeStore::Id node = m_store->Insert(parent, after, text, image, selectedImage, data);
-  if (node == TreeStore::kNone) return nullptr;
-  if ((item.mask & TVIF_STATE) && (item.stateMask & item.state & TVIS_EXPANDED)) Expand(m_store->Handle(node), TVE_EXPAND);
-  return m_store->Handle(node);
+  if (hInsertAfter == nullptr || hInsertAfter == TVI_SORT) hInsertAfter = TVI_LAST;
+  const TreeStore::Id node = m_store->Insert(parent, hInsertAfter, std::move(text), image, selectedImage, data);
+  return node == TreeStore::kNone ? nullptr : m_store->Handle(node);
 }
 
 HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,

@@ -1,6 +1,7 @@
 #include "platform/afx/tree_store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace afx {
 
@@ -34,6 +35,7 @@ TreeStore::Id TreeStore::Allocate() {
 }
 
 void TreeStore::Free(Id id) {
+  if (m_nodes[id].expanded) --m_expandedCount;
   const std::uint32_t generation = m_links[id].state & ~kLive;
   LinkPart& link = m_links[id];
   link = LinkPart{};
@@ -43,7 +45,7 @@ void TreeStore::Free(Id id) {
   --m_count;
 }
 
-TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, const CString& text, int image, int selectedImage,
+TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString text, int image, int selectedImage,
                                 DWORD_PTR data) {
   Id before = kNone;  // the sibling the new node goes in front of; kNone appends
   int row = 0;
@@ -61,7 +63,7 @@ TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, const CString& text,
   if (m_observer) m_observer->WillInsert(parent, row);
   const Id id = Allocate();
   Node& node = m_nodes[id];
-  node.text = text;
+  node.text = std::move(text);
   node.image = image;
   node.selectedImage = selectedImage;
   m_links[id].data = data;
@@ -165,6 +167,12 @@ bool TreeStore::IsInBranch(Id node, Id ancestor) const {
     if (n == ancestor) return true;
   }
   return false;
+}
+
+void TreeStore::SetExpanded(Id node, bool expanded) {
+  Node& n = m_nodes[node];
+  if (node != kTop && n.expanded != expanded) m_expandedCount += expanded ? 1 : -1;
+  n.expanded = expanded;
 }
 
 void TreeStore::SetText(Id node, const CString& text) {

@@ -67,7 +67,7 @@ class TreeStore {
 
   // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
   // TVI_FIRST / TVI_LAST. Returns kNone when `after` is no child of `parent`.
-  Id Insert(Id parent, HTREEITEM after, const CString& text, int image, int selectedImage, DWORD_PTR data);
+  Id Insert(Id parent, HTREEITEM after, CString text, int image, int selectedImage, DWORD_PTR data);
   // Removes the node and its whole branch.
   void Remove(Id node);
   // Removes every node. Handles given out before stay stale for ever.
@@ -92,7 +92,9 @@ class TreeStore {
   DWORD_PTR Data(Id node) const { return m_links[node].data; }
   void SetData(Id node, DWORD_PTR data) { m_links[node].data = data; }
   bool Expanded(Id node) const { return m_nodes[node].expanded; }
-  void SetExpanded(Id node, bool expanded) { m_nodes[node].expanded = expanded; }
+  void SetExpanded(Id node, bool expanded);
+  // Live nodes flagged expanded, kTop not counted: a walk looking for them can stop early.
+  int ExpandedCount() const { return m_expandedCount; }
 
   // The index of a node among its siblings, and the children of a node in order. Both build the
   // parent's child list on first use (linear in its children); appends keep it, and so do
@@ -154,6 +156,7 @@ class TreeStore {
   mutable Slots<Node> m_nodes;
   std::vector<Id> m_free;
   int m_count = 0;
+  int m_expandedCount = 0;
   TreeStoreObserver* m_observer = nullptr;
 };
 

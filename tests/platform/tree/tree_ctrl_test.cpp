@@ -357,6 +357,48 @@ TEST(TreeCtrlWindow, ItemsBeforeTheWindowShowAndGoWithIt) {
   EXPECT_EQ(tree.GetSelectedItem(), nullptr);
 }
 
+// Expansion set while the window is still hidden shows exactly as flagged once it is shown:
+// branches under collapsed items, the last item in pre-order, and flags changed or dropped by
+// collapsing, toggling and deleting calls before the first show.
+TEST(TreeCtrlWindow, ExpansionSetWhileHiddenShowsAsFlagged) {
+  NotifiedParent parent;
+  ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 300}, nullptr, 0));
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 300}, &parent, kTreeId));
+  const HTREEITEM a = tree.InsertItem("a");
+  const HTREEITEM a1 = tree.InsertItem("a1", a);
+  tree.InsertItem("a11", a1);
+  const HTREEITEM b = tree.InsertItem("b");
+  tree.InsertItem("b1", b);
+  const HTREEITEM gone = tree.InsertItem("gone", b);
+  tree.InsertItem("gone1", gone);
+  const HTREEITEM c = tree.InsertItem("c");
+  const HTREEITEM c1 = tree.InsertItem("c1", c);
+  tree.InsertItem("c11", c1);
+
+  tree.Expand(a1, TVE_EXPAND);  // under a collapsed item
+  tree.Expand(b, TVE_COLLAPSE);  // not expanded: changes nothing
+  tree.Expand(b, TVE_TOGGLE);
+  tree.Expand(b, TVE_TOGGLE);
+  tree.Expand(gone, TVE_EXPAND);
+  tree.DeleteItem(gone);
+  tree.Expand(c1, TVE_EXPAND);  // the last expanded item in pre-order
+  EXPECT_TRUE(tree.GetItemState(a1, TVIS_EXPANDED));
+  EXPECT_FALSE(tree.GetItemState(b, TVIS_EXPANDED));
+
+  parent.ShowWindow(SW_SHOW);
+  auto* view = qobject_cast<QTreeView*>(afx::ToWidget(tree.m_hWnd));
+  ASSERT_NE(view, nullptr);
+  QAbstractItemModel* model = view->model();
+  const QModelIndex ia = model->index(0, 0), ib = model->index(1, 0), ic = model->index(2, 0);
+  ASSERT_EQ(model->rowCount(ib), 1);  // "gone" went
+  EXPECT_FALSE(view->isExpanded(ia));
+  EXPECT_TRUE(view->isExpanded(model->index(0, 0, ia)));
+  EXPECT_FALSE(view->isExpanded(ib));
+  EXPECT_FALSE(view->isExpanded(ic));
+  EXPECT_TRUE(view->isExpanded(model->index(0, 0, ic)));
+}
+
 // Qt's model tester watches the view's model while the control is edited through its API.
 TEST_F(TreeCtrlTest, ModelContractHoldsUnderControlOperations) {
   QAbstractItemModelTester tester(View()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
