@@ -1,6 +1,11 @@
 // kvbookgen: writes account books for the benchmarks and for trying the host by hand.
 //   kvbookgen demo <path>
 //   kvbookgen scale <path> <categories> <goods>
+//   kvbookgen copy <path> <server>
+// <path> is an SQLite file, or a server database given by its connection string
+// ("Provider=PostgreSQL;Host=...;Database=..."), which must exist and hold no book yet; "copy"
+// copies the SQLite book at <path> into the server database <server>. A book on a server is
+// checked after writing: its rows are counted and summed up again there.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -8,13 +13,17 @@
 #include <string_view>
 
 #include "host/book/book_generator.h"
+#include "host/book/pg_book.h"
+#include "platform/ado/pg/pg_connection_string.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: kvbookgen demo <path>\n"
-               "       kvbookgen scale <path> <categories> <goods>\n");
+               "       kvbookgen scale <path> <categories> <goods>\n"
+               "       kvbookgen copy <path> <server>\n"
+               "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"\n");
   return 2;
 }
 
@@ -32,12 +41,19 @@ int main(int argc, char** argv) {
   std::string error;
   const auto start = std::chrono::steady_clock::now();
   bool ok = false;
+  const bool server = ado::pg::NamesPostgreSql(path);
+  book::ServerCopyReport report;
+  std::string target = path;
   if (command == "demo" && argc == 3) {
-    ok = book::CreateDemoBook(path, &error);
+    ok = server ? book::CreateDemoServerBook(path, &report, &error) : book::CreateDemoBook(path, &error);
   } else if (command == "scale" && argc == 5) {
     int categories = 0, goods = 0;
     if (!ParseCount(argv[3], categories) || !ParseCount(argv[4], goods)) return Usage();
-    ok = book::CreateScaleBook(path, categories, goods, &error);
+    ok = server ? book::CreateScaleServerBook(path, categories, goods, &report, &error)
+                : book::CreateScaleBook(path, categories, goods, &error);
+  } else if (command == "copy" && argc == 4 && !server && ado::pg::NamesPostgreSql(argv[3])) {
+    target = argv[3];
+    ok = book::CopyBookToServer(path, target, &report, &error);
   } else {
     return Usage();
   }
@@ -46,6 +62,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("wrote %s in %.2f s\n", path.c_str(), elapsed.count());
+  std::printf("wrote %s in %.2f s\n", target.c_str(), elapsed.count());
+  if (server || target != path)
+    std::printf("checked on the server: %lld System, %lld Purview, %lld Sort, %lld Goods rows, checksum %s\n",
+                report.systemRows, report.purviewRows, report.sortRows, report.goodsRows, report.checksum.c_str());
   return 0;
 }

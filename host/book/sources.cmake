@@ -1,4 +1,5 @@
-# The account-book writers (kvbook) and their command-line front end (kvbookgen).
+# The account-book writers (kvbook), the server books (kvpgbook, pg_book.cmake) and their
+# command-line front end (kvbookgen).
 # schema.sql is the one source of the schema: it is embedded into the library as a raw string.
 set(KVBOOK_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(READ ${KVBOOK_DIR}/schema.sql KV_BOOK_SCHEMA_SQL)
@@ -20,7 +21,9 @@ add_library(kvbook STATIC
 target_link_libraries(kvbook PRIVATE SQLite::SQLite3 kvplatform)
 set_target_properties(kvbook PROPERTIES AUTOMOC OFF)
 
+include(${KVBOOK_DIR}/pg_book.cmake)
+
 add_executable(kvbookgen ${KVBOOK_DIR}/kvbookgen.cpp)
-target_link_libraries(kvbookgen PRIVATE kvbook)
+target_link_libraries(kvbookgen PRIVATE kvbook kvpgbook)
 set_target_properties(kvbookgen PROPERTIES AUTOMOC OFF
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/book)

@@ -13,3 +13,8 @@ target_sources(kvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/statement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_queue.cpp
 )
+
+# The PostgreSQL provider (libpq), chosen by the connection string.
+include(${CMAKE_CURRENT_LIST_DIR}/pg/pg.cmake)
+target_sources(kvplatform PRIVATE ${KV_PG_SOURCES})
+target_link_libraries(kvplatform PRIVATE PkgConfig::LIBPQ)

@@ -17,6 +17,10 @@
 #include "platform/win32/types.h"
 
 struct sqlite3;
+namespace ado::pg {
+class Session;
+class Recordset;
+}  // namespace ado::pg
 
 enum CursorTypeEnum {
   adOpenUnspecified = -1,
@@ -85,6 +89,9 @@ class _Connection : public com::RefCounted {
   // without regard to case; other keys are ignored); a path with "=" in it needs the key form.
   // A file that is no database fails here.
   // User and password are ignored: a book has no login.
+  // With "Provider=PostgreSQL" the string names a book on a PostgreSQL server instead (keys in
+  // pg/pg_connection_string.h); one server connection per _Connection. Its password comes from
+  // PGPASSWORD or the user's password file only: one given here is refused.
   HRESULT Open(const _bstr_t& connectionString, const _bstr_t& userId = "", const _bstr_t& password = "",
                long options = -1);
   // Closes the file; an open transaction is rolled back.
@@ -111,7 +118,8 @@ class _Connection : public com::RefCounted {
 
  private:
   friend class _Recordset;
-  sqlite3* Handle() const;  // nullptr when closed
+  sqlite3* Handle() const;  // nullptr when closed or on a server
+  ado::pg::Session* Server() const;  // the server connection, or nullptr
 
   struct Impl;
   std::unique_ptr<Impl> m_impl;
@@ -177,6 +185,7 @@ class _Recordset : public com::RefCounted {
 
  private:
   static sqlite3* HandleOf(const _Connection& connection) { return connection.Handle(); }
+  static ado::pg::Session* ServerOf(const _Connection& connection) { return connection.Server(); }
 
   struct Impl;
   std::unique_ptr<Impl> m_impl;

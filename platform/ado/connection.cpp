@@ -10,6 +10,8 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/collations.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/pg/pg_connection_string.h"
+#include "platform/ado/pg/pg_session.h"
 #include "platform/ado/provider_error.h"
 #include "platform/ado/statement.h"
 #include "platform/ado/write_queue.h"
@@ -42,6 +44,8 @@ struct _Connection::Impl {
   // turn in the queue only after it.
   ado::detail::WriteQueue writeQueue;
   std::unique_ptr<sqlite3, CloseDatabase> db;
+  // A book on a PostgreSQL server instead (the connection string's provider); then db is empty.
+  std::unique_ptr<ado::pg::Session> server;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
   // The end of the current wait for a lock; set by BeginTrans for the queue and the engine
   // together, else each wait of the engine gets the whole timeout from its start.
@@ -75,10 +79,21 @@ _Connection::~_Connection() = default;  // closing cannot fail: the engine defer
 
 sqlite3* _Connection::Handle() const { return m_impl->db.get(); }
 
-HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*userId*/, const _bstr_t& /*password*/,
+ado::pg::Session* _Connection::Server() const { return m_impl->server.get(); }
+
+HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*userId*/, const _bstr_t& password,
                           long /*options*/) {
   return ado::detail::Guarded([&]() {
-    if (m_impl->db) Raise(AdoError(adErrObjectOpen), "The connection is open already; close it first.");
+    if (m_impl->db || m_impl->server) Raise(AdoError(adErrObjectOpen), "The connection is open already; close it first.");
+    if (ado::pg::NamesPostgreSql(connectionString.Utf8())) {
+      if (!password.empty())
+        Raise(AdoError(adErrInvalidArgument),
+              "A password is not taken from the program; set PGPASSWORD or use the password file (~/.pgpass).");
+      auto server = std::make_unique<ado::pg::Session>();
+      server->Open(connectionString.Utf8(), m_impl->busyTimeoutMs);
+      m_impl->server = std::move(server);
+      return S_OK;
+    }
     const std::optional<std::string> path = ado::detail::DataSourcePath(connectionString.Utf8());
     if (!path) Raise(E_FAIL, "The connection string names no data source: \"" + connectionString.Utf8() + "\".");
 
@@ -109,13 +124,17 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
 }
 
 HRESULT _Connection::Close() {
+  if (m_impl->server) {
+    m_impl->server.reset();  // the server rolls back a transaction still open
+    return S_OK;
+  }
   m_impl->Open();
   m_impl->db.reset();  // the engine rolls back a transaction still open
   m_impl->writeQueue.Close();
   return S_OK;
 }
 
-long _Connection::GetState() const { return m_impl->db ? adStateOpen : adStateClosed; }
+long _Connection::GetState() const { return m_impl->db || m_impl->server ? adStateOpen : adStateClosed; }
 
 void _Connection::PutCommandTimeout(long seconds) {
   SetBusyTimeout(seconds <= 0 ? 0 : seconds >= INT_MAX / 1000 ? INT_MAX : static_cast<int>(seconds * 1000));
@@ -125,9 +144,14 @@ long _Connection::GetCommandTimeout() const { return m_impl->busyTimeoutMs / 100
 
 void _Connection::SetBusyTimeout(int milliseconds) {
   m_impl->busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+  if (m_impl->server) m_impl->server->SetLockTimeout(m_impl->busyTimeoutMs);
 }
 
 long _Connection::BeginTrans() {
+  if (m_impl->server) {
+    m_impl->server->Begin();
+    return 1;
+  }
   sqlite3* db = m_impl->Open();
   if (!sqlite3_get_autocommit(db)) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
   // The turn first, then the engine's lock, both within one timeout. After a timeout in the queue
@@ -149,6 +173,10 @@ long _Connection::BeginTrans() {
 }
 
 HRESULT _Connection::CommitTrans() {
+  if (m_impl->server) {
+    m_impl->server->Commit();
+    return S_OK;
+  }
   sqlite3* db = m_impl->Open();
   if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   Run(db, "COMMIT");  // on failure (another reader holds the file) the transaction stays open
@@ -157,6 +185,10 @@ HRESULT _Connection::CommitTrans() {
 }
 
 HRESULT _Connection::RollbackTrans() {
+  if (m_impl->server) {
+    m_impl->server->Rollback();
+    return S_OK;
+  }
   sqlite3* db = m_impl->Open();
   if (sqlite3_get_autocommit(db)) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   Run(db, "ROLLBACK");

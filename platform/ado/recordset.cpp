@@ -7,6 +7,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/field_index.h"
 #include "platform/ado/field_value.h"
+#include "platform/ado/pg/pg_recordset.h"
 #include "platform/ado/provider_error.h"
 #include "platform/ado/result_columns.h"
 #include "platform/ado/row_store.h"
@@ -56,9 +57,14 @@ struct _Recordset::Impl {
   ado::detail::RowStore rows;
   std::size_t current = 0;
   std::vector<FieldChange> pending;  // changes of the current row, one per column
+  // The rows of a query on a server book (pg/pg_recordset.h); the members above stay empty.
+  std::unique_ptr<ado::pg::Recordset> server;
+  // The server connection to write on: the connection's, as long as it is open.
+  ado::pg::Session* WriteSession() const { return connection ? ServerOf(*connection.GetInterfacePtr()) : nullptr; }
 
   void Drop() {
     open = false;
+    server.reset();
     connection = nullptr;
     columns.clear();
     fields.Clear();
@@ -70,7 +76,7 @@ struct _Recordset::Impl {
   void RequireOpen() const {
     if (!open) Raise(AdoError(adErrObjectClosed), "The recordset is closed.");
   }
-  bool AtEnd() const { return current >= rows.RowCount(); }
+  bool AtEnd() const { return server ? server->AtEnd() : current >= rows.RowCount(); }
   void RequireRow() const {
     if (AtEnd())
       Raise(AdoError(adErrNoCurrentRecord),
@@ -155,7 +161,8 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
     Impl& r = *m_impl;
     if (r.open) Raise(AdoError(adErrObjectOpen), "The recordset is open already; close it first.");
     sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;
-    if (!db)
+    ado::pg::Session* server = activeConnection ? ServerOf(*activeConnection) : nullptr;
+    if (!db && !server)
       Raise(AdoError(adErrInvalidConnection),
             "The recordset has no open connection to run on.");
     if (source.vt != VT_BSTR) Raise(AdoError(adErrInvalidArgument), "The source of a recordset is its SQL text.");
@@ -163,6 +170,16 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
       Raise(AdoError(adErrInvalidArgument), "Only command text is supported as the source of a recordset.");
 
     const std::string& sql = source.TextValue().Utf8();
+    const LockTypeEnum lock = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    if (server) {
+      auto rows = std::make_unique<ado::pg::Recordset>();
+      if (!rows->Open(*server, sql, lock == adLockReadOnly)) return S_OK;  // no rows: stays closed
+      r.server = std::move(rows);
+      r.open = true;
+      r.connection = activeConnection;
+      r.lock = lock;
+      return S_OK;
+    }
     std::string_view rest;
     ado::detail::Statement statement = ado::detail::Prepare(db, sql, &rest);
     if (!statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
@@ -192,7 +209,7 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
     }
     r.open = true;
     r.connection = activeConnection;
-    r.lock = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    r.lock = lock;
     r.current = 0;
     return S_OK;
   });
@@ -213,6 +230,7 @@ VARIANT_BOOL _Recordset::GetadoEOF() const {
 
 long _Recordset::GetRecordCount() const {
   m_impl->RequireOpen();
+  if (m_impl->server) return static_cast<long>(m_impl->server->RowCount());
   return static_cast<long>(m_impl->rows.RowCount());
 }
 
@@ -220,6 +238,10 @@ HRESULT _Recordset::MoveNext() {
   return ado::detail::Guarded([&]() {
     Impl& r = *m_impl;
     r.RequireOpen();
+    if (r.server) {
+      r.server->MoveNext(r.WriteSession());
+      return S_OK;
+    }
     r.RequireRow();
     if (!r.pending.empty()) r.WritePending();
     ++r.current;
@@ -231,6 +253,10 @@ HRESULT _Recordset::MoveFirst() {
   return ado::detail::Guarded([&]() {
     Impl& r = *m_impl;
     r.RequireOpen();
+    if (r.server) {
+      r.server->MoveFirst(r.WriteSession());
+      return S_OK;
+    }
     if (!r.pending.empty()) r.WritePending();
     if (r.rows.RowCount() == 0) r.RequireRow();
     r.current = 0;
@@ -244,6 +270,7 @@ _variant_t _Recordset::GetCollect(const char* name) const {
   return ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
     r.RequireOpen();
+    if (r.server) return r.server->Read(r.server->ColumnNamed(name ? name : ""));
     return r.ReadColumn(r.ColumnNamed(name ? name : ""));
   });
 }
@@ -252,6 +279,7 @@ _variant_t _Recordset::GetCollect(const _variant_t& index) const {
   return ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
     r.RequireOpen();
+    if (r.server) return r.server->Read(r.server->ColumnOf(index));
     return r.ReadColumn(r.ColumnOf(index));
   });
 }
@@ -261,6 +289,7 @@ void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
   return ado::detail::Guarded([&]() {
     Impl& r = *m_impl;
     r.RequireOpen();
+    if (r.server) return r.server->Put(r.server->ColumnOf(index), value);
     const int column = r.ColumnOf(index);
     r.RequireRow();
     r.RequireWritable();
@@ -283,6 +312,10 @@ HRESULT _Recordset::Update(const _variant_t& fields, const _variant_t& values) {
       if (values.IsMissing()) Raise(AdoError(adErrInvalidArgument), "Update was given a field but no value.");
       PutCollect(fields, values);
     }
+    if (r.server) {
+      r.server->WritePending(r.WriteSession());
+      return S_OK;
+    }
     r.RequireRow();
     r.RequireWritable();
     if (!r.pending.empty()) r.WritePending();
@@ -293,6 +326,7 @@ HRESULT _Recordset::Update(const _variant_t& fields, const _variant_t& values) {
 HRESULT _Recordset::CancelUpdate() {
   m_impl->RequireOpen();
   m_impl->pending.clear();
+  if (m_impl->server) m_impl->server->CancelPending();
   return S_OK;
 }
 
