@@ -1,7 +1,6 @@
 #include "controls/sort_tree_build.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "frame/database_access.h"
@@ -29,7 +28,8 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     OpenQuery(set, sql, KVCtn());
     const long rootId = SortId(set);
     const CString rootGrade = SortText(set, "sGrade_Sort");
-    const HTREEITEM rootItem = tree.InsertItem(SortText(set, "sName_Sort"), 0, 0, TVI_ROOT, TVI_LAST);
+    const CString rootName = SortText(set, "sName_Sort");
+    const HTREEITEM rootItem = tree.InsertItem(rootName, TVI_ROOT, TVI_LAST);
     attach(rootItem, rootId, rootGrade);
     set->Close();
 
@@ -42,7 +42,8 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     std::vector<HTREEITEM> ancestors;
     while (!set->IsEOF()) {
       const CString code = SortText(set, "sGrade_Sort");
-      CString name = SortText(set, "sName_Sort");
+      // Copied into the item at its own length: a converted text may hold spare room.
+      const CString name = SortText(set, "sName_Sort");
       const long id = SortId(set);
       const int n = code.GetLength();
       const int m = lastCode.GetLength();
@@ -63,7 +64,7 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
         placed = true;  // beside the last item, codes not compared
       }
       if (placed) {
-        const HTREEITEM item = tree.InsertItem(std::move(name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
+        const HTREEITEM item = tree.InsertItem(name, 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
         attach(item, id, code);
         lastItem = item;
         lastCode = code;

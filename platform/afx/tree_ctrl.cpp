@@ -232,11 +232,6 @@ HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
   return inserted;
 }
 
-HTREEITEM CTreeCtrl::InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent,
-                                HTREEITEM hInsertAfter) {
-  return InsertNode(hParent, hInsertAfter, std::move(text), nImage, nSelectedImage, 0);
-}
-
 HTREEITEM CTreeCtrl::InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString text, int image, int selectedImage,
                                 DWORD_PTR data) {
   const TreeStore::Id parent = hParent == nullptr ? TreeStore::kTop : m_store->Resolve(hParent);

@@ -58,9 +58,6 @@ class CTreeCtrl : public CWnd {
   HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
   HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
-  // The same taking over a text the caller no longer needs (no copy of it is made).
-  HTREEITEM InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
-                       HTREEITEM hInsertAfter = TVI_LAST);
 
   // Deletes the item with its whole branch; TVI_ROOT deletes every item. Not virtual, as on the
   // original platform: a derived class's DeleteItem hides this one.
