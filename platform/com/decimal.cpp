@@ -29,16 +29,19 @@ std::string Digits(Magnitude m) {
 std::string WithPoint(const DECIMAL& d, bool trimFraction) {
   std::string digits = Digits(MagnitudeOf(d));
   const size_t scale = d.scale;
-  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-  if (scale) {
-    digits.insert(digits.size() - scale, ".");
-    if (trimFraction) {
-      while (digits.back() == '0') digits.pop_back();
-      if (digits.back() == '.') digits.pop_back();
-    }
+  if (digits.size() <= scale) digits = std::string(scale + 1 - digits.size(), '0') + digits;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on inserts into a string at -O3.
+  std::string text;
+  if (d.sign && (MagnitudeOf(d) != 0 || !trimFraction)) text.push_back('-');
+  if (!scale) return text + digits;
+  text.append(digits, 0, digits.size() - scale);
+  text.push_back('.');
+  text.append(digits, digits.size() - scale, scale);
+  if (trimFraction) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
   }
-  if (d.sign && (MagnitudeOf(d) != 0 || !trimFraction)) digits.insert(0, "-");
-  return digits;
+  return text;
 }
 
 }  // namespace
