@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "frame/shared_state.h"
+#include "host/book/pg_book.h"
 #include "host/host_database.h"
 #include "platform/ado/connection_string.h"
+#include "platform/afx/qt_text.h"
 #include "utilities/ff.h"
 
 namespace host {
@@ -21,6 +23,38 @@ long Count(const char* sql) {
   return DatabaseCall([&] { return QueryNumber(sql, 0); });
 }
 
+// Checks the open book in KVCtn() and counts what it holds.
+bool ReadFacts(BookFacts& facts) {
+  if (!FF::DbTestAndGetVer(KVCtn(), facts.dataVersion)) return false;
+  KVSet().CreateInstance("ADODB.Recordset");
+  facts.categories = Count("SELECT COUNT(*) FROM [Sort]");
+  facts.goods = Count("SELECT COUNT(*) FROM Goods");
+  return true;
+}
+
+// Opens KVCtn() on the server; false with `error` set when no connection can be made.
+bool ConnectServer(const std::string& connectionString, std::string* error) {
+  try {
+    KVCtn().CreateInstance("ADODB.Connection");
+    KVCtn()->Open(_bstr_t::FromUtf8(connectionString), "", "", -1);
+    return true;
+  } catch (const _com_error& e) {
+    *error = "cannot open the server book: " + afx::ToUtf8Lossy(DatabaseErrorText(e));
+    return false;
+  }
+}
+
+// The tables of the connection's own schema; a database without any holds no book yet.
+long ServerTables() {
+  _RecordsetPtr set;
+  set.CreateInstance("ADODB.Recordset");
+  set->Open("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()",
+            KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
+  const long tables = static_cast<long>(set->GetCollect(0L));
+  set->Close();
+  return tables;
+}
+
 }  // namespace
 
 std::string DefaultBookPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/kornval/demo-book.db"; }
@@ -32,11 +66,27 @@ bool OpenBook(const std::string& path, BookFacts& facts) {
     // Quoted, so that blanks, '=' and ';' in the path are part of the name; UTF-8 as it stands.
     KVCtn()->Open(_bstr_t::FromUtf8(ado::detail::ConnectionStringFor(path)), "", "", -1);
   });
-  if (!FF::DbTestAndGetVer(KVCtn(), facts.dataVersion)) return false;
-  KVSet().CreateInstance("ADODB.Recordset");
-  facts.categories = Count("SELECT COUNT(*) FROM [Sort]");
-  facts.goods = Count("SELECT COUNT(*) FROM Goods");
-  return true;
+  return ReadFacts(facts);
+}
+
+ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& facts, std::string* error) {
+  error->clear();
+  if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
+  ServerBookState state = ServerBookState::Opened;
+  if (DatabaseCall(ServerTables) == 0) {
+    // The writer uses a connection of its own; ours is opened again afterwards, so that it sees
+    // the new tables from the start.
+    DatabaseCall([] { KVCtn()->Close(); });
+    book::ServerCopyReport report;
+    std::string why;
+    if (!book::CreateDemoServerBook(connectionString, &report, &why)) {
+      *error = "cannot create the demo book on the server: " + why;
+      return ServerBookState::Refused;
+    }
+    if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
+    state = ServerBookState::Created;
+  }
+  return ReadFacts(facts) ? state : ServerBookState::Refused;
 }
 
 }  // namespace host

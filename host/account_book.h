@@ -24,4 +24,16 @@ struct BookFacts {
 // been told); a database error ends the process as everywhere in the module.
 bool OpenBook(const std::string& path, BookFacts& facts);
 
+enum class ServerBookState {
+  Opened,   // the book on the server is open, as OpenBook leaves it
+  Created,  // the database held no tables: the demo book was written there first, then opened
+  Refused,  // no connection, the demo book could not be written, or the book was refused; `error`
+            // says why (empty when the user has been told already)
+};
+
+// The same for a book on a PostgreSQL server, named by its connection string
+// ("Provider=PostgreSQL;Host=...;Port=...;Database=...;User=..."). A database without any table
+// gets the demo book first.
+ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& facts, std::string* error);
+
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "host/book_path.h"
 #include "host/headless_tour.h"
 #include "host/host_text.h"
+#include "platform/ado/pg/pg_connection_string.h"
 #include "platform/afx/app.h"
 #include "platform/afx/qt_text.h"
 #include "utilities/ff.h"
@@ -26,17 +27,24 @@ constexpr int kExitException = 3;   // anything unexpected
 
 struct Options {
   std::string bookPath = host::DefaultBookPath();
+  std::optional<std::string> server;  // the connection string of a server book, given instead of a path
+  bool bookGiven = false;
   std::string screenshots = "kvhost-screenshots";
 };
 
-const char kUsage[] = "usage: kvhost [--book PATH] [--screenshots DIR]";
+const char kUsage[] = "usage: kvhost [--book PATH | --server CONNECTION-STRING] [--screenshots DIR]";
 
 // nullopt with `error` set for an unknown option or one without its value.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    std::string* value = arg == "--book" ? &options.bookPath : arg == "--screenshots" ? &options.screenshots : nullptr;
+    if (arg == "--server" && !options.server) options.server.emplace();
+    std::string* value = arg == "--book"          ? &options.bookPath
+                         : arg == "--server"      ? &*options.server
+                         : arg == "--screenshots" ? &options.screenshots
+                                                  : nullptr;
+    if (arg == "--book") options.bookGiven = true;
     if (!value) {
       error = "unknown argument \"" + arg + "\"\n" + kUsage;
       return std::nullopt;
@@ -46,6 +54,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
     *value = argv[++i];
+  }
+  if (options.server && options.bookGiven) {
+    error = std::string("--book and --server name two books: give one\n") + kUsage;
+    return std::nullopt;
+  }
+  if (options.server && !ado::pg::NamesPostgreSql(*options.server)) {
+    error = std::string("--server needs a connection string "
+                        "\"Provider=PostgreSQL;Host=...;Port=...;Database=...;User=...\"\n") +
+            kUsage;
+    return std::nullopt;
   }
   return options;
 }
@@ -78,37 +96,62 @@ bool SetWorkingDirectory(const std::string& folder) {
   return true;
 }
 
-int Run(const Options& options) {
+// The book named by --book: checked, and created as the demo book when missing.
+bool PrepareFileBook(const Options& options) {
   std::string error;
   switch (host::CheckBookPath(options.bookPath, &error)) {
     case host::BookPathState::Unusable:
       host::ReportError(error);
-      return kExitRefused;
+      return false;
     case host::BookPathState::Missing:
       if (!host::CreateDemoBookAt(options.bookPath, &error)) {
         host::ReportError(error);
-        return kExitRefused;
+        return false;
       }
       std::printf("created:       %s\n", options.bookPath.c_str());
       break;
     case host::BookPathState::Existing:
       break;
   }
+  return true;
+}
+
+// The book named by --server: the demo book is written there first when the database is empty.
+bool OpenServerBook(const std::string& connectionString, host::BookFacts& facts) {
+  std::string error;
+  switch (host::OpenServerBook(connectionString, facts, &error)) {
+    case host::ServerBookState::Refused:
+      if (!error.empty()) host::ReportError(error);
+      return false;
+    case host::ServerBookState::Created:
+      std::printf("created:       %s\n", connectionString.c_str());
+      break;
+    case host::ServerBookState::Opened:
+      break;
+  }
+  return true;
+}
+
+int Run(const Options& options) {
+  if (!options.server && !PrepareFileBook(options)) return kExitRefused;
   KVCreate();
   struct Destroy {
     ~Destroy() { KVDestroy(); }
   } destroy;
   host::BookFacts facts;
-  if (!host::OpenBook(options.bookPath, facts)) return kExitRefused;  // the user has been told
+  // False when the book was refused; the user has been told.
+  const bool opened = options.server ? OpenServerBook(*options.server, facts) : host::OpenBook(options.bookPath, facts);
+  if (!opened) return kExitRefused;
   if (!SetWorkingDirectory(host::DefaultSettingsFolder())) return kExitRefused;
-  std::printf("account book:  %s\n", options.bookPath.c_str());
+  const std::string& book = options.server ? *options.server : options.bookPath;
+  std::printf("account book:  %s\n", book.c_str());
   std::printf("data version:  %d\n", facts.dataVersion);
   std::printf("categories:    %ld\n", facts.categories);
   std::printf("goods:         %ld\n", facts.goods);
   std::printf("new identifier: %s\n", FF::MakeDbID().GetString());
 
-  if (Offscreen()) return host::RunHeadlessTour(options.bookPath, facts, options.screenshots);
-  CAccountBookDlg dialog(options.bookPath, facts);
+  if (Offscreen()) return host::RunHeadlessTour(book, facts, options.screenshots);
+  CAccountBookDlg dialog(book, facts);
   dialog.DoModal();
   return 0;
 }
