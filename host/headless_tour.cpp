@@ -19,6 +19,7 @@
 #include "host/host_database.h"
 #include "platform/afx/qt_text.h"
 #include "platform/afx/wnd_qt.h"
+#include "platform/com/decimal.h"
 #include "platform/vlgrid/grid_control.h"
 #include "platform/vlgrid/grid_view.h"
 
@@ -279,16 +280,29 @@ bool SelectionRoad(Tour& tour) {
   return tour.Check(chosen.size() == before + 2, "selection result", "the host did not get two records");
 }
 
-// The stored limits of a goods item with two decimals ("-" for none).
+// A stored limit with two decimals, "-" for none. The embedded book keeps a whole or a binary
+// number, the server a decimal; both come out as the embedded book's printf('%.2f') wrote them.
+std::string TwoDecimals(const _variant_t& value) {
+  if (value.IsNull()) return "-";
+  DECIMAL d{};
+  bool ok = false;
+  if (value.vt == VT_DECIMAL) {
+    d = value.DecimalValue();
+    ok = com::RescaleDecimal(d, 2);
+  } else {
+    ok = com::DecimalFromDouble(static_cast<double>(value), 2, d);
+  }
+  return ok ? com::DecimalToScaledText(d) : "?";
+}
+
+// The stored limits of a goods item.
 std::pair<std::string, std::string> StoredLimits(long goodsId) {
   return DatabaseCall([&] {
     CString sql;
-    sql.Format("SELECT COALESCE(printf('%%.2f', deLowerStock_Gd), '-') AS sLower, "
-               "COALESCE(printf('%%.2f', deUpperStock_Gd), '-') AS sUpper FROM Goods WHERE nID_Gd=%ld",
-               goodsId);
+    sql.Format("SELECT deLowerStock_Gd, deUpperStock_Gd FROM Goods WHERE nID_Gd=%ld", goodsId);
     KVSet()->Open(sql.GetString(), KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
-    auto text = [](const char* field) { return static_cast<_bstr_t>(KVSet()->GetCollect(field)).Utf8(); };
-    std::pair<std::string, std::string> limits{text("sLower"), text("sUpper")};
+    std::pair<std::string, std::string> limits{TwoDecimals(KVSet()->GetCollect("deLowerStock_Gd")),
+                                               TwoDecimals(KVSet()->GetCollect("deUpperStock_Gd"))};
     KVSet()->Close();
     return limits;
   });
