@@ -3,6 +3,10 @@
 # Without a display the host renders its windows offscreen, walks the road of one typical use
 # and saves a screenshot of each step. Arguments go to the host (--book PATH, --screenshots DIR).
 # KV_BUILD_DIR chooses the build folder (default build/).
+# --server runs it on a book on a PostgreSQL server instead: "--server STRING" names the server by
+# its connection string, a bare --server takes KV_PG_CONNECTION, and without that a throwaway
+# local server is started (scripts/pg_cluster.sh) and stopped again when the host ends. An empty
+# database gets the demo book first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,4 +15,24 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=${KV_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target kvhost
-exec "$build/host/kvhost" "$@"
+
+server=no connection=
+args=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --server ]; then
+    server=yes
+    if [ $# -gt 1 ] && [[ $2 != --* ]]; then connection=$2; shift; fi
+  else
+    args+=("$1")
+  fi
+  shift
+done
+[ "$server" = yes ] || exec "$build/host/kvhost" "${args[@]}"
+
+if [ -z "$connection" ] && [ -z "${KV_PG_CONNECTION:-}" ]; then
+  pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpg.XXXXXX")
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"' EXIT
+  trap 'exit 130' INT TERM
+  eval "$(KV_PG_DATABASE=kvdemo bash scripts/pg_cluster.sh start "$pgdir")"
+fi
+"$build/host/kvhost" --server "${connection:-$KV_PG_CONNECTION}" "${args[@]}"
