@@ -1,0 +1,85 @@
+// The demo host run with --server on a fresh database of the test server: it writes the demo
+// book there, walks the whole headless tour on it and stores what the tour stores; a second run
+// opens that book. A server it cannot use ends with a message and a non-zero exit, and leaves
+// the database as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/host/paths/kvhost_process.h"
+#include "tests/platform/ado_pg/pg_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace hosttest {
+namespace {
+
+class HostServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_PG_SERVER();
+    std::filesystem::create_directories(home);
+  }
+  HostRun Run(const std::string& connectionString, const std::string& shots = "shots") {
+    return RunHost(home, {"--server", connectionString, "--screenshots", tmp.file(shots)});
+  }
+  kvtest::TempDir tmp;
+  const std::string home = tmp.file("home/");
+};
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(HostServer, WritesTheDemoBookIntoAnEmptyDatabaseAndWalksTheTour) {
+  kvtest::ServerDatabase db;
+  ASSERT_TRUE(db.ok());
+  const HostRun first = Run(db.connectionString());
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  EXPECT_TRUE(Holds(first.out, "created:       " + db.connectionString() + "\n")) << first.out;
+  EXPECT_TRUE(Holds(first.out, "categories:    56\n")) << first.out;
+  EXPECT_TRUE(Holds(first.out, "tour finished: every step passed")) << first.out;
+  // The limits the tour stored, read back through the host and straight from the server.
+  EXPECT_TRUE(Holds(first.out, "lower 5.00, upper 1250.50\n")) << first.out;
+  EXPECT_EQ(db.Query("SELECT count(*) FROM \"Goods\" WHERE \"deLowerStock_Gd\" = 5 AND \"deUpperStock_Gd\" = 1250.5"),
+            "1");
+  EXPECT_TRUE(std::filesystem::is_regular_file(tmp.file("shots/13-right-and-identifier.png")));
+
+  // The second run opens the book the first one wrote, with the category the tour added and
+  // deleted gone again.
+  const HostRun second = Run(db.connectionString(), "shots2");
+  ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+  EXPECT_FALSE(Holds(second.out, "created:")) << second.out;
+  EXPECT_TRUE(Holds(second.out, "categories:    56\n")) << second.out;
+  EXPECT_TRUE(Holds(second.out, "tour finished: every step passed")) << second.out;
+}
+
+TEST_F(HostServer, RefusesServersItCannotUse) {
+  kvtest::ServerDatabase db;
+  ASSERT_TRUE(db.ok());
+  db.Exec("CREATE TABLE notes (line text)");  // a database that holds something else than a book
+  std::string missing = db.connectionString();
+  missing.replace(missing.find("Database=" + db.name()), 9 + db.name().size(), "Database=" + db.name() + "_missing");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"a database that does not exist", {"--server", missing}, 2, "kvhost: cannot open the server book: "},
+      {"a password in the string", {"--server", db.connectionString() + ";Password=x"}, 2, "PGPASSWORD"},
+      {"a string that names no server", {"--server", tmp.file("book.db")}, 2, "--server needs a connection string"},
+      {"both a file and a server", {"--book", tmp.file("book.db"), "--server", db.connectionString()}, 2,
+       "--book and --server name two books"},
+      {"a database that holds no book", {"--server", db.connectionString()}, 1, "\"System\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostRun run = RunHost(home, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.err, c.message)) << run.err;
+  }
+  EXPECT_EQ(db.Query("SELECT string_agg(table_name, ',') FROM information_schema.tables WHERE table_schema = 'public'"),
+            "notes");
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("book.db")));
+}
+
+}  // namespace
+}  // namespace hosttest
