@@ -79,12 +79,15 @@ ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& f
     DatabaseCall([] { KVCtn()->Close(); });
     book::ServerCopyReport report;
     std::string why;
-    if (!book::CreateDemoServerBook(connectionString, &report, &why)) {
+    const bool created = book::CreateDemoServerBook(connectionString, &report, &why);
+    if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
+    // A host started at the same time on the same empty database may have written the book
+    // first (the writer's transaction then fails here); that book is opened.
+    if (!created && DatabaseCall(ServerTables) == 0) {
       *error = "cannot create the demo book on the server: " + why;
       return ServerBookState::Refused;
     }
-    if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
-    state = ServerBookState::Created;
+    if (created) state = ServerBookState::Created;
   }
   return ReadFacts(facts) ? state : ServerBookState::Refused;
 }

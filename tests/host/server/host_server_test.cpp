@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "tests/host/paths/kvhost_process.h"
 #include "tests/platform/ado_pg/pg_server.h"
@@ -49,6 +51,35 @@ TEST_F(HostServer, WritesTheDemoBookIntoAnEmptyDatabaseAndWalksTheTour) {
   EXPECT_FALSE(Holds(second.out, "created:")) << second.out;
   EXPECT_TRUE(Holds(second.out, "categories:    56\n")) << second.out;
   EXPECT_TRUE(Holds(second.out, "tour finished: every step passed")) << second.out;
+}
+
+// Hosts of a shop started together on an empty database: one writes the demo book, the others
+// find their own writing refused by the server and open that book.
+TEST_F(HostServer, HostsStartedTogetherOnAnEmptyDatabaseShareOneBook) {
+  kvtest::ServerDatabase db;
+  ASSERT_TRUE(db.ok());
+  constexpr int kHosts = 4;
+  std::vector<HostRun> runs(kHosts);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kHosts; ++i) {
+    const std::string own = tmp.file("clerk" + std::to_string(i) + "/");
+    std::filesystem::create_directories(own);
+    threads.emplace_back([&runs, i, own, connection = db.connectionString(), shots = tmp.file("s" + std::to_string(i))] {
+      runs[i] = RunHost(own, {"--server", connection, "--screenshots", shots});
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  // Each opened the book. Their tours work on the same categories at once and may see each
+  // other's steps, so only the opening is looked at here.
+  int created = 0;
+  for (const HostRun& run : runs) {
+    EXPECT_NE(run.exitCode, 2) << run.out << run.err;
+    EXPECT_FALSE(Holds(run.err, "cannot create the demo book")) << run.err;
+    EXPECT_TRUE(Holds(run.out, "data version:  201001\n")) << run.out;
+    created += Holds(run.out, "created:") ? 1 : 0;
+  }
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(db.Query("SELECT count(*) FROM \"System\" WHERE \"sKey_Sys\" = 'DataName'"), "1");
 }
 
 TEST_F(HostServer, RefusesServersItCannotUse) {
