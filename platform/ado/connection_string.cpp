@@ -20,36 +20,30 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> DataSourcePath(std::string_view connectionString) {
-  if (connectionString.find('=') == std::string_view::npos) {
-    const std::string_view path = Trim(connectionString);
-    if (path.empty()) return std::nullopt;
-    return std::string(path);
-  }
-  const std::string_view s = connectionString;
+std::vector<ConnectionStringPart> ConnectionStringParts(std::string_view s) {
+  std::vector<ConnectionStringPart> parts;
   size_t i = 0;
   while (i < s.size()) {
     const size_t stop = s.find_first_of(";=", i);
-    if (stop == std::string_view::npos) break;
-    if (s[stop] == ';') {  // a part without "=": nothing to take
+    if (stop == std::string_view::npos || s[stop] == ';') {  // a part without "="
+      const std::string_view key = Trim(s.substr(i, stop == std::string_view::npos ? stop : stop - i));
+      if (!key.empty()) parts.push_back({std::string(key), std::string(), false});
+      if (stop == std::string_view::npos) break;
       i = stop + 1;
       continue;
     }
-    const std::string_view key = Trim(s.substr(i, stop - i));
+    ConnectionStringPart part{std::string(Trim(s.substr(i, stop - i))), std::string(), true};
     size_t start = stop + 1;
     while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-    std::string value;
     size_t next;
     if (start < s.size() && (s[start] == '"' || s[start] == '\'')) {
-      // Quoted: taken as it stands, blanks and ';' and '=' included; the quote character
-      // written twice stands for one.
       const char quote = s[start];
       size_t end = start + 1;
       for (; end < s.size(); ++end) {
         if (s[end] != quote) {
-          value += s[end];
+          part.value += s[end];
         } else if (end + 1 < s.size() && s[end + 1] == quote) {
-          value += quote;
+          part.value += quote;
           ++end;
         } else {
           break;
@@ -58,14 +52,25 @@ std::optional<std::string> DataSourcePath(std::string_view connectionString) {
       next = s.find(';', end);
     } else {
       next = s.find(';', start);
-      value = Trim(s.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
+      part.value = Trim(s.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
     }
-    if (SameKey(key, "Data Source")) {
-      if (value.empty()) return std::nullopt;
-      return value;
-    }
+    parts.push_back(std::move(part));
     if (next == std::string_view::npos) break;
     i = next + 1;
+  }
+  return parts;
+}
+
+std::optional<std::string> DataSourcePath(std::string_view connectionString) {
+  if (connectionString.find('=') == std::string_view::npos) {
+    const std::string_view path = Trim(connectionString);
+    if (path.empty()) return std::nullopt;
+    return std::string(path);
+  }
+  for (ConnectionStringPart& part : ConnectionStringParts(connectionString)) {
+    if (!part.assigned || !SameKey(part.key, "Data Source")) continue;
+    if (part.value.empty()) return std::nullopt;
+    return std::move(part.value);
   }
   return std::nullopt;
 }

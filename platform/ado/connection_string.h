@@ -4,8 +4,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ado::detail {
+
+// One part of a connection string: "key=value", or a bare "key" (`assigned` false, value empty).
+struct ConnectionStringPart {
+  std::string key, value;
+  bool assigned = false;
+};
+
+// The ";"-separated parts of a connection string, in order. Keys and unquoted values lose their
+// surrounding blanks; a value quoted with " or ' is taken exactly, with ';', '=' and blanks, and
+// the quote written twice inside it stands for one. Empty parts are left out.
+std::vector<ConnectionStringPart> ConnectionStringParts(std::string_view connectionString);
 
 // A string without "=" is the path itself, without surrounding blanks. Otherwise it is
 // ";"-separated key=value pairs and the path is the value of "Data Source" (key without regard

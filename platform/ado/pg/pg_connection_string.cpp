@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/connection_string.h"
 #include "platform/ado/provider_error.h"
 
 namespace ado::pg {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // The key in lower case with blanks and underscores dropped: "User ID" -> "userid".
 std::string Folded(std::string_view key) {
@@ -24,48 +19,11 @@ std::string Folded(std::string_view key) {
   return f;
 }
 
-// The key=value pairs of the string, in order.
+// The key=value pairs of the string, in order; a bare key has an empty value.
 std::vector<std::pair<std::string, std::string>> Pairs(std::string_view s) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t stop = s.find_first_of(";=", i);
-    if (stop == std::string_view::npos) {
-      if (!Trim(s.substr(i)).empty()) pairs.emplace_back(std::string(Trim(s.substr(i))), std::string());
-      break;
-    }
-    if (s[stop] == ';') {
-      if (!Trim(s.substr(i, stop - i)).empty()) pairs.emplace_back(std::string(Trim(s.substr(i, stop - i))), std::string());
-      i = stop + 1;
-      continue;
-    }
-    const std::string key(Trim(s.substr(i, stop - i)));
-    size_t start = stop + 1;
-    while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-    std::string value;
-    size_t next;
-    if (start < s.size() && (s[start] == '"' || s[start] == '\'')) {
-      const char quote = s[start];
-      size_t end = start + 1;
-      for (; end < s.size(); ++end) {
-        if (s[end] != quote) {
-          value += s[end];
-        } else if (end + 1 < s.size() && s[end + 1] == quote) {
-          value += quote;
-          ++end;
-        } else {
-          break;
-        }
-      }
-      next = s.find(';', end);
-    } else {
-      next = s.find(';', start);
-      value = Trim(s.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
-    }
-    pairs.emplace_back(key, value);
-    if (next == std::string_view::npos) break;
-    i = next + 1;
-  }
+  for (ado::detail::ConnectionStringPart& part : ado::detail::ConnectionStringParts(s))
+    pairs.emplace_back(std::move(part.key), std::move(part.value));
   return pairs;
 }
 
