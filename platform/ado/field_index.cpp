@@ -1,6 +1,10 @@
 #include "platform/ado/field_index.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/provider_error.h"
 
 namespace ado::detail {
 namespace {
@@ -86,6 +90,28 @@ int FieldIndex::Find(std::string_view name) const {
     m_last = column;
   }
   return column;
+}
+
+int ColumnNamed(const FieldIndex& fields, std::string_view utf8) {
+  const int column = fields.Find(utf8);
+  if (column < 0) Raise(AdoError(adErrItemNotFound), "The recordset has no field named \"" + std::string(utf8) + "\".");
+  return column;
+}
+
+int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t& index) {
+  switch (index.vt) {
+    case VT_BSTR:
+      return ColumnNamed(fields, index.TextValue().Utf8());
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+      if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(columnCount))
+        return static_cast<int>(index.IntValue());
+      Raise(AdoError(adErrItemNotFound),
+            "The recordset has no field with the ordinal " + std::to_string(index.IntValue()) + ".");
+    default:
+      Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
+  }
 }
 
 }  // namespace ado::detail

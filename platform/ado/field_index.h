@@ -4,10 +4,13 @@
 // addressing over a power-of-two table: one hash and usually one compare.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class _variant_t;
 
 namespace ado::detail {
 
@@ -35,5 +38,10 @@ class FieldIndex {
   mutable std::vector<int> m_next;
   mutable int m_last = -1;
 };
+
+// The column a recordset's field name or ordinal stands for; raises adErrItemNotFound for a name
+// or ordinal the query does not return, adErrInvalidArgument for any other kind of index.
+int ColumnNamed(const FieldIndex& fields, std::string_view utf8);
+int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t& index);
 
 }  // namespace ado::detail

@@ -97,28 +97,8 @@ struct _Recordset::Impl {
     return ado::detail::ReadField(rows.Get(current, column), info.type, info.name);
   }
 
-  int ColumnNamed(std::string_view utf8) const {
-    const int column = fields.Find(utf8);
-    if (column < 0)
-      Raise(AdoError(adErrItemNotFound), "The recordset has no field named \"" + std::string(utf8) + "\".");
-    return column;
-  }
-
-  int ColumnOf(const _variant_t& index) const {
-    switch (index.vt) {
-      case VT_BSTR:
-        return ColumnNamed(index.TextValue().Utf8());
-      case VT_I2:
-      case VT_I4:
-      case VT_I8:
-        if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(columns.size()))
-          return static_cast<int>(index.IntValue());
-        Raise(AdoError(adErrItemNotFound),
-              "The recordset has no field with the ordinal " + std::to_string(index.IntValue()) + ".");
-      default:
-        Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
-    }
-  }
+  int ColumnNamed(std::string_view utf8) const { return ado::detail::ColumnNamed(fields, utf8); }
+  int ColumnOf(const _variant_t& index) const { return ado::detail::ColumnOf(fields, columns.size(), index); }
 
   const FieldChange* PendingFor(int column) const {
     for (const FieldChange& change : pending)

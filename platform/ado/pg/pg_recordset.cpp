@@ -149,26 +149,10 @@ void Recordset::MoveFirst(Session* session) {
   m_current = 0;
 }
 
-int Recordset::ColumnNamed(std::string_view utf8) const {
-  const int column = m_fields.Find(utf8);
-  if (column < 0) Raise(AdoError(adErrItemNotFound), "The recordset has no field named \"" + std::string(utf8) + "\".");
-  return column;
-}
+int Recordset::ColumnNamed(std::string_view utf8) const { return ado::detail::ColumnNamed(m_fields, utf8); }
 
 int Recordset::ColumnOf(const _variant_t& index) const {
-  switch (index.vt) {
-    case VT_BSTR:
-      return ColumnNamed(index.TextValue().Utf8());
-    case VT_I2:
-    case VT_I4:
-    case VT_I8:
-      if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(m_columns.size()))
-        return static_cast<int>(index.IntValue());
-      Raise(AdoError(adErrItemNotFound),
-            "The recordset has no field with the ordinal " + std::to_string(index.IntValue()) + ".");
-    default:
-      Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
-  }
+  return ado::detail::ColumnOf(m_fields, m_columns.size(), index);
 }
 
 std::optional<std::string_view> Recordset::Cell(std::size_t row, int column) const {
