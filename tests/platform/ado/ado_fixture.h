@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ado/ado.h"
+#include "tests/support/com_raised.h"
 #include "tests/support/temp_dir.h"
 
 namespace adotest {
@@ -18,20 +19,9 @@ void ExecSql(const std::string& path, const std::string& sql);
 // The value of the scalar query `sql` as SQL text (quote()): 'Bolt', 12.5, NULL (also for no row).
 std::string QueryQuoted(const std::string& path, const std::string& sql);
 
-// The _com_error that `body` raised; a test failure when it raised none.
-template <class F>
-std::optional<_com_error> Raised(F&& body) {
-  try {
-    body();
-  } catch (const _com_error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no _com_error was raised";
-  return std::nullopt;
-}
-
-inline DWORD Code(const std::optional<_com_error>& e) { return e ? static_cast<DWORD>(e->Error()) : 0; }
-inline std::string Description(const std::optional<_com_error>& e) { return e ? e->Description().Utf8() : ""; }
+using kvtest::Code;
+using kvtest::Description;
+using kvtest::Raised;
 
 class BookTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "platform/ado/ado.h"
 #include "platform/com/decimal.h"
 #include "tests/platform/ado_pg/pg_server.h"
+#include "tests/support/com_raised.h"
 #include "tests/support/book_file.h"
 
 namespace {
@@ -27,16 +28,8 @@ using ::testing::HasSubstr;
 
 enum class Provider { Embedded, Server };
 
-std::optional<_com_error> Raised(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const _com_error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no _com_error was raised";
-  return std::nullopt;
-}
-DWORD Code(const std::optional<_com_error>& e) { return e ? static_cast<DWORD>(e->Error()) : 0; }
+using kvtest::Code;
+using kvtest::Raised;
 
 class BothProvidersTest : public ::testing::TestWithParam<Provider> {
  protected:

@@ -14,6 +14,7 @@
 #include "platform/ado/pg/pg_session.h"
 #include "platform/com/decimal.h"
 #include "tests/platform/ado_pg/pg_server.h"
+#include "tests/support/com_raised.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,18 +23,9 @@ using ::testing::HasSubstr;
 using ado::pg::Recordset;
 using ado::pg::Session;
 
-template <class F>
-std::optional<_com_error> Raised(F&& body) {
-  try {
-    body();
-  } catch (const _com_error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no _com_error was raised";
-  return std::nullopt;
-}
-DWORD Code(const std::optional<_com_error>& e) { return e ? static_cast<DWORD>(e->Error()) : 0; }
-std::string Description(const std::optional<_com_error>& e) { return e ? e->Description().Utf8() : ""; }
+using kvtest::Code;
+using kvtest::Description;
+using kvtest::Raised;
 
 std::string ReadSchema() { return kvtest::ReadFile(KV_SOURCE_DIR "/host/book/schema_pg.sql"); }
 
