@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -20,8 +22,9 @@ struct Tables {
   std::array<std::uint16_t, 65536> toGbk{};
 };
 
-const Tables& BuildTables() {
-  static Tables* tables = [] {
+// Built once, by the first conversion of the process.
+[[gnu::noinline]] const Tables* BuildTables() {
+  return [] {
     auto* t = new Tables;
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
     if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP936");
@@ -50,12 +53,11 @@ const Tables& BuildTables() {
       if (char16_t u = t->toUnicode[code]) t->toGbk[u] = static_cast<std::uint16_t>(code);
     return t;
   }();
-  return *tables;
 }
 
-const Tables& tables() {
-  static const Tables& t = BuildTables();
-  return t;
+inline const Tables& tables() {
+  static const Tables* const t = BuildTables();
+  return *t;
 }
 
 // Decodes one character of GBK at `s[i]`; returns the code unit or 0 on an invalid sequence.
@@ -181,27 +183,67 @@ namespace {
 
 // UTF-8 to GBK into a buffer sized once: no character takes more bytes in GBK than in UTF-8, and
 // a "?" replaces at least one byte. `Lossy` writes "?" for a broken byte or a character GBK
-// lacks; otherwise either fails the conversion.
+// lacks; otherwise either fails the conversion. A short text is converted on the stack and then
+// copied, so that a result that fits the string's own buffer allocates nothing (field values read
+// row after row are mostly such texts).
 template <bool Lossy>
 bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
+    // All ASCII (codes, digits, most of SQL): the bytes as they stand.
+    std::size_t ascii = 0;
+    for (std::uint64_t word; ascii + 8 <= utf8.size(); ascii += 8) {
+      std::memcpy(&word, utf8.data() + ascii, 8);
+      if (word & 0x8080808080808080u) break;
+    }
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    if (ascii == utf8.size()) {
+      out.assign(utf8);
+      return true;
+    }
     const Tables& t = tables();
-    out.resize(utf8.size());
-    char* o = out.data();
-    for (size_t i = 0; i < utf8.size();) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
+    char scratch[256];
+    const bool small = utf8.size() <= sizeof scratch;
+    if (!small) out.resize(utf8.size());
+    char* const begin = small ? scratch : out.data();
+    // Restricted: a byte stored through `o` cannot change the input or the table, so nothing is
+    // loaded again after each store.
+    char* __restrict o = begin;
+    const unsigned char* __restrict p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = p + utf8.size();
+    const std::uint16_t* __restrict toGbk = t.toGbk.data();
+    while (p < end) {
+      const unsigned char c = *p;
       if (c < 0x80) {
         *o++ = static_cast<char>(c);
-        ++i;
+        ++p;
         continue;
       }
+      // Three bytes, the form of every Chinese character, decoded in line; the rest below. The
+      // lead and both continuation bytes are checked at once on the bytes read as one word; the
+      // table has no code for a surrogate, so only the overlong forms need a check of their own.
+      if (end - p >= 3) {
+        const std::uint32_t w = std::uint32_t{c} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+        if ((w & 0xC0C0F0u) == 0x8080E0u) {
+          const unsigned cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+          const std::uint16_t code = toGbk[cp];
+          if (code > 0xFF && cp >= 0x800) {
+            o[0] = static_cast<char>(code >> 8);
+            o[1] = static_cast<char>(code & 0xFF);
+            o += 2;
+            p += 3;
+            continue;
+          }
+        }
+      }
+      size_t i = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(utf8.data()));
       char32_t cp;
       if (!DecodeUtf8(utf8, i, cp)) {
         if constexpr (!Lossy) return false;
         *o++ = '?';
-        ++i;
+        ++p;
         continue;
       }
+      p = reinterpret_cast<const unsigned char*>(utf8.data()) + i;
       const std::uint16_t code = cp > 0xFFFF ? 0 : t.toGbk[cp];
       if (code == 0) {
         if constexpr (!Lossy) return false;
@@ -211,7 +253,8 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
       if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
       *o++ = static_cast<char>(code & 0xFF);
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    if (small) out.assign(scratch, static_cast<size_t>(o - scratch));
+    else out.resize(static_cast<size_t>(o - begin));
     return true;
   });
 }

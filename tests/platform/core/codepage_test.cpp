@@ -85,6 +85,86 @@ TEST(Codepage, ReadTextIsNarrowedLossily) {
   EXPECT_EQ(out, "x???y") << "a surrogate pair is one character, a lone surrogate another";
 }
 
+// The UTF-8 reader against the UTF-16 one, which decodes nothing: every code point, alone and
+// between ASCII and Chinese neighbours (the reader has a path for runs of ASCII and one for
+// three-byte characters), strict and lossy; and the broken forms, which only the strict reader
+// refuses.
+TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
+  auto utf8Of = [](char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+      s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | cp >> 6);
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      s += static_cast<char>(0xE0 | cp >> 12);
+      s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | cp >> 18);
+      s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+      s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+  };
+  int mismatches = 0;
+  for (char32_t cp = 1; cp < 0x110000 && mismatches < 5; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::u16string utf16;
+    if (cp < 0x10000) {
+      utf16 = std::u16string(1, static_cast<char16_t>(cp));
+    } else {
+      utf16 += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      utf16 += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    std::string expected;
+    DWORD error = 0;
+    const bool mapped = win32::Utf16ToGbk(utf16, expected, error);
+    for (const auto& [before, after] : {std::pair<std::string, std::string>{"", ""},
+                                        {"0102030405", "abcdefghij"},
+                                        {"\xE8\xB4\xA7", "\xE7\x89\xA9"}}) {  // 货 ... 物
+      const std::string in = before + utf8Of(cp) + after;
+      std::string strict, lossy, prefix, suffix;
+      ASSERT_TRUE(win32::Utf8ToGbk(before, prefix, error) && win32::Utf8ToGbk(after, suffix, error));
+      const bool converted = win32::Utf8ToGbk(in, strict, error);
+      ASSERT_TRUE(win32::Utf8ToGbkLossy(in, lossy, error));
+      const std::string want = prefix + (mapped ? expected : "?") + suffix;
+      if (converted != mapped || (mapped && strict != want) || lossy != want) {
+        ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp) << " after \"" << before << "\"";
+        ++mismatches;
+      }
+    }
+  }
+  struct Broken {
+    const char* name;
+    std::string utf8;
+    const char* lossy;
+  } broken[] = {
+      {"overlong three bytes", "a\xE0\x80\xAF" "b", "a???b"},
+      {"overlong form of a character GBK has (U+00A7)", "\xE0\x82\xA7", "???"},
+      {"surrogate", "\xED\xA0\x80", "???"},
+      {"three-byte lead cut at the end", "\xE8\xB4", "??"},
+      {"lead without continuation", "\xE8" "ab", "?ab"},
+      {"continuation alone", "\x80\x80\x80\x80\x80\x80\x80\x80\x80", "?????????"},
+  };
+  for (const Broken& b : broken) {
+    std::string out;
+    DWORD error = 0;
+    EXPECT_FALSE(win32::Utf8ToGbk(b.utf8, out, error)) << b.name;
+    ASSERT_TRUE(win32::Utf8ToGbkLossy(b.utf8, out, error)) << b.name;
+    EXPECT_EQ(out, b.lossy) << b.name;
+  }
+  // Long texts take the heap buffer instead of the stack one.
+  std::string longText, longGbk;
+  for (int i = 0; i < 300; ++i) longText += "\xE8\xB4\xA7x";
+  DWORD error = 0;
+  ASSERT_TRUE(win32::Utf8ToGbk(longText, longGbk, error));
+  ASSERT_EQ(longGbk.size(), 900u);
+  EXPECT_EQ(longGbk.substr(897), "\xBB\xF5x");
+}
+
 // The order of code page 936 (pinyin for the common characters), not of Unicode code points.
 TEST(Codepage, GbkOrderComparesTheCodePage936Forms) {
   const std::vector<std::string> expected = {"A10", "a1", "低筋面粉", "高筋面粉", "高山矿泉水", "鲜榨橙汁", "中筋面粉"};
