@@ -155,9 +155,31 @@ void RowStore::AppendCell(const ValueView& value) {
 }
 
 void RowStore::AppendRow(sqlite3_stmt* statement) {
+  // The hot loop of every query: each cell straight from the engine's value into the arena.
   Grow(m_rowStart, m_rowCapacity, m_rows + 1);
   m_rowStart[m_rows] = m_arenaSize;
-  for (int column = 0; column < m_columns; ++column) AppendCell(ColumnValue(statement, column));
+  for (int column = 0; column < m_columns; ++column) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_TEXT) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const auto length = text ? static_cast<std::size_t>(sqlite3_value_bytes(value)) : 0;
+      if (m_arenaCapacity - m_arenaSize < 11 + length) ReserveBytes(11 + length);
+      char* p = m_arena + m_arenaSize;
+      *p++ = static_cast<char>(CellType::Text);
+      p = PutVarint(p, length);
+      if (length) std::memcpy(p, text, length);
+      m_arenaSize = static_cast<std::size_t>(p + length - m_arena);
+    } else if (type == SQLITE_INTEGER) {
+      if (m_arenaCapacity - m_arenaSize < 11) ReserveBytes(11);
+      char* p = m_arena + m_arenaSize;
+      *p++ = static_cast<char>(CellType::Integer);
+      p = PutVarint(p, ZigZag(sqlite3_value_int64(value)));
+      m_arenaSize = static_cast<std::size_t>(p - m_arena);
+    } else {
+      AppendCell(ColumnValue(statement, column));
+    }
+  }
   ++m_rows;
 }
 
