@@ -5,15 +5,19 @@
 
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
-#include "platform/afx/variant_text.h"
 
 namespace {
 
-// Fields of the current row; each raises _com_error for NULL or a value of no such type.
-long SortId(_RecordsetPtr& set) { return set->GetCollect("nID_Sort"); }
-CString SortText(_RecordsetPtr& set, const char* field) {
-  return VariantText(set->GetCollect(field));
-}
+// The fields a category row is read by, looked up once per query. Reading raises _com_error for
+// NULL or a value of no such type.
+struct SortFields {
+  explicit SortFields(_RecordsetPtr& set)
+      : id(set->GetFieldOrdinal("nID_Sort")),
+        grade(set->GetFieldOrdinal("sGrade_Sort")),
+        name(set->GetFieldOrdinal("sName_Sort")) {}
+  long id, grade, name;
+};
+long SortId(_RecordsetPtr& set, const SortFields& fields) { return set->GetCollect(fields.id); }
 
 bool SamePrefix(const CString& a, const CString& b, int length) {
   return std::memcmp(a.GetString(), b.GetString(), static_cast<std::size_t>(length)) == 0;
@@ -26,25 +30,27 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     _RecordsetPtr& set = KVSet();
     CString sql = "SELECT * FROM [Sort] WHERE sGrade_Sort=''";
     OpenQuery(set, sql, KVCtn());
-    const long rootId = SortId(set);
-    const CString rootGrade = SortText(set, "sGrade_Sort");
-    const CString rootName = SortText(set, "sName_Sort");
+    const SortFields rootFields(set);
+    const long rootId = SortId(set, rootFields);
+    const CString rootGrade = FieldTextAt(set, rootFields.grade);
+    const CString rootName = FieldTextAt(set, rootFields.name);
     const HTREEITEM rootItem = tree.InsertItem(rootName, TVI_ROOT, TVI_LAST);
     attach(rootItem, rootId, rootGrade);
     set->Close();
 
     sql.Format("SELECT * FROM [Sort] WHERE nID_Sort<>%d ORDER BY sGrade_Sort", static_cast<int>(rootId));
     OpenQuery(set, sql, KVCtn());
+    const SortFields fields(set);
     // The stack holds the ancestors of the last placed item, from the root down to its parent.
     CString lastCode;
     HTREEITEM lastItem = rootItem;
     HTREEITEM parent = nullptr;
     std::vector<HTREEITEM> ancestors;
     while (!set->IsEOF()) {
-      const CString code = SortText(set, "sGrade_Sort");
-      // Copied into the item at its own length: a converted text may hold spare room.
-      const CString name = SortText(set, "sName_Sort");
-      const long id = SortId(set);
+      // In the order of the table's columns, which the recordset reads fastest.
+      const long id = SortId(set, fields);
+      const CString name = FieldTextAt(set, fields.name);
+      const CString code = FieldTextAt(set, fields.grade);
       const int n = code.GetLength();
       const int m = lastCode.GetLength();
       bool placed = false;

@@ -1,9 +1,12 @@
 #include "frame/database_access.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/afx/message_box.h"
 #include "platform/afx/qt_text.h"
+#include "platform/afx/variant_text.h"
 
 namespace {
 // The description in code page 936, each character GBK lacks shown as "?". Only a lack of memory
@@ -27,4 +30,10 @@ void ShowDatabaseErrorAndExit(const _com_error& error) {
 void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connection) {
   // An empty connection slot raises the invalid-pointer error, like an empty recordset slot.
   set->Open(_variant_t(sql.GetString()), connection.operator->(), adOpenStatic, adLockOptimistic, adCmdText);
+}
+
+CString FieldTextAt(_RecordsetPtr& set, long ordinal) {
+  std::string gbk;
+  if (set->GetCollectText(ordinal, gbk)) return CString(std::move(gbk));
+  return VariantText(set->GetCollect(ordinal));
 }

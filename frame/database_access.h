@@ -26,3 +26,8 @@ decltype(auto) GuardDatabase(Block&& block) {
 // Opens `sql` on `set` over `connection` as every query of the module does: command text,
 // static cursor, optimistic locking. Raises _com_error on failure.
 void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connection);
+
+// A text field of `set`'s current row by its ordinal (set->GetFieldOrdinal), as
+// VariantText(set->GetCollect(ordinal)) gives it, and raising as that does; a stored text is read
+// straight as text, without a variant. For loops over many rows.
+CString FieldTextAt(_RecordsetPtr& set, long ordinal);

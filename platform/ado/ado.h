@@ -166,8 +166,16 @@ class _Recordset : public com::RefCounted {
   // The same by a field name in code page 936; ASCII names are looked up as they stand.
   _variant_t GetCollect(const char* name) const;
   // By ordinal (these also keep a literal 0 from being taken for a null name).
-  _variant_t GetCollect(int ordinal) const { return GetCollect(_variant_t(ordinal)); }
-  _variant_t GetCollect(long ordinal) const { return GetCollect(_variant_t(ordinal)); }
+  _variant_t GetCollect(int ordinal) const { return GetCollect(static_cast<long>(ordinal)); }
+  _variant_t GetCollect(long ordinal) const;
+  // Not part of the original interface: the road for reading a field row after row. The ordinal
+  // of a field name, looked up as GetCollect looks it up (raises adErrItemNotFound likewise)...
+  long GetFieldOrdinal(const char* name) const;
+  // ...and the field's value as code page 936 text, without a variant, when it is a text in a
+  // field that is no decimal: then `gbk` holds what VariantText(GetCollect(ordinal)) would give
+  // and the result is true. For any other value (NULL, a number, a decimal) it is false and `gbk`
+  // is untouched; GetCollect reads such a value.
+  bool GetCollectText(long ordinal, std::string& gbk) const;
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
   // change is not taken). VT_NULL or VT_EMPTY set SQL NULL.

@@ -98,6 +98,11 @@ int ColumnNamed(const FieldIndex& fields, std::string_view utf8) {
   return column;
 }
 
+int ColumnAt(std::size_t columnCount, std::int64_t ordinal) {
+  if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(columnCount)) return static_cast<int>(ordinal);
+  Raise(AdoError(adErrItemNotFound), "The recordset has no field with the ordinal " + std::to_string(ordinal) + ".");
+}
+
 int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t& index) {
   switch (index.vt) {
     case VT_BSTR:
@@ -105,10 +110,7 @@ int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t
     case VT_I2:
     case VT_I4:
     case VT_I8:
-      if (index.IntValue() >= 0 && index.IntValue() < static_cast<std::int64_t>(columnCount))
-        return static_cast<int>(index.IntValue());
-      Raise(AdoError(adErrItemNotFound),
-            "The recordset has no field with the ordinal " + std::to_string(index.IntValue()) + ".");
+      return ColumnAt(columnCount, index.IntValue());
     default:
       Raise(AdoError(adErrInvalidArgument), "A field is named by its name or its ordinal.");
   }

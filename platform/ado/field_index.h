@@ -43,5 +43,7 @@ class FieldIndex {
 // or ordinal the query does not return, adErrInvalidArgument for any other kind of index.
 int ColumnNamed(const FieldIndex& fields, std::string_view utf8);
 int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t& index);
+// The column of an ordinal; raises adErrItemNotFound for one the query does not return.
+int ColumnAt(std::size_t columnCount, std::int64_t ordinal);
 
 }  // namespace ado::detail

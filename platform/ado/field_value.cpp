@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "platform/ado/provider_error.h"
+#include "platform/com/text_errors.h"
+#include "platform/win32/codepage.h"
 
 namespace ado::detail {
 namespace {
@@ -133,6 +135,13 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
       break;
   }
   Raise(DISP_E_TYPEMISMATCH, "Field \"" + field + "\" holds binary data, which cannot be read as a value.");
+}
+
+bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk) {
+  if (value.type != CellType::Text || type.kind == ColumnKind::Decimal) return false;
+  DWORD error = 0;
+  if (!win32::Utf8ToGbkLossy(value.bytes, gbk, error)) com::IssueTextError(error);
+  return true;
 }
 
 OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field) {

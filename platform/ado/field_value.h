@@ -16,6 +16,11 @@ namespace ado::detail {
 // bits DISP_E_OVERFLOW. `field` names the field in descriptions.
 _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::string& field);
 
+// The text of a stored text in a field that is no decimal, as code page 936 bytes: what the
+// variant ReadField gives would narrow to, converted straight from the stored bytes (lossily,
+// as every read). False, with `gbk` untouched, for any other value; ReadField reads those.
+bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk);
+
 // The value to store for a variant put into a field of that type. Decimal and integer fields
 // take numbers (a text must be one, else DISP_E_TYPEMISMATCH); a decimal is written as its text
 // at the column's scale, which the engine's numeric affinity keeps as an integer or a double.

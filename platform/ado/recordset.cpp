@@ -97,8 +97,18 @@ struct _Recordset::Impl {
     return ado::detail::ReadField(rows.Get(current, column), info.type, info.name);
   }
 
+  bool ReadColumnText(int column, std::string& gbk) const {
+    RequireRow();
+    const ado::detail::ResultColumn& info = columns[static_cast<size_t>(column)];
+    if (!pending.empty())
+      if (const FieldChange* change = PendingFor(column))
+        return ado::detail::ReadFieldText(change->value.View(), info.type, gbk);
+    return ado::detail::ReadFieldText(rows.Get(current, column), info.type, gbk);
+  }
+
   int ColumnNamed(std::string_view utf8) const { return ado::detail::ColumnNamed(fields, utf8); }
   int ColumnOf(const _variant_t& index) const { return ado::detail::ColumnOf(fields, columns.size(), index); }
+  int ColumnAt(long ordinal) const { return ado::detail::ColumnAt(columns.size(), ordinal); }
 
   const FieldChange* PendingFor(int column) const {
     for (const FieldChange& change : pending)
@@ -255,6 +265,15 @@ _variant_t _Recordset::GetCollect(const char* name) const {
   });
 }
 
+_variant_t _Recordset::GetCollect(long ordinal) const {
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    if (r.server) return r.server->Read(r.server->ColumnAt(ordinal));
+    return r.ReadColumn(r.ColumnAt(ordinal));
+  });
+}
+
 _variant_t _Recordset::GetCollect(const _variant_t& index) const {
   return ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
@@ -264,6 +283,22 @@ _variant_t _Recordset::GetCollect(const _variant_t& index) const {
   });
 }
 
+long _Recordset::GetFieldOrdinal(const char* name) const {
+  return ado::detail::Guarded([&]() -> long {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    const _variant_t index(name ? name : "");
+    return r.server ? r.server->ColumnOf(index) : r.ColumnOf(index);
+  });
+}
+
+bool _Recordset::GetCollectText(long ordinal, std::string& gbk) const {
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    return r.server ? r.server->ReadText(r.server->ColumnAt(ordinal), gbk) : r.ReadColumnText(r.ColumnAt(ordinal), gbk);
+  });
+}
 
 void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
   return ado::detail::Guarded([&]() {

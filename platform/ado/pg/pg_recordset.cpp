@@ -214,6 +214,14 @@ _variant_t Recordset::Read(int column) const {
   return ado::detail::ReadField(View(Cell(m_current, column), column), c.type, c.name);
 }
 
+bool Recordset::ReadText(int column, std::string& gbk) const {
+  RequireRow();
+  const Column& c = m_columns[static_cast<std::size_t>(column)];
+  for (const FieldChange& change : m_pending)
+    if (change.column == column) return ado::detail::ReadFieldText(change.value.View(), c.type, gbk);
+  return ado::detail::ReadFieldText(View(Cell(m_current, column), column), c.type, gbk);
+}
+
 void Recordset::Put(int column, const _variant_t& value) {
   RequireRow();
   if (m_readOnly)

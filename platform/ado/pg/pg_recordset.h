@@ -49,8 +49,11 @@ class Recordset {
   void MoveFirst(Session* session);
 
   int ColumnOf(const _variant_t& index) const;
+  int ColumnAt(long ordinal) const { return ado::detail::ColumnAt(m_columns.size(), ordinal); }
   int ColumnNamed(std::string_view utf8) const;
   _variant_t Read(int column) const;
+  // A text of a text field without a variant (ado::detail::ReadFieldText); false for any other value.
+  bool ReadText(int column, std::string& gbk) const;
   void Put(int column, const _variant_t& value);
   // Writes the pending changes of the current row on `session` (nothing when there are none);
   // raises without a current row, on a read-only recordset or a closed connection, as Update does.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/afx/cstring.h"
+#include "platform/afx/variant_text.h"
 #include "tests/platform/ado/ado_fixture.h"
 
 namespace adotest {
@@ -201,6 +202,56 @@ TEST_F(RecordsetReadTest, ErrorsOfOpeningAndReading) {
   EXPECT_EQ(
       Code(Raised([&] { recordset->Open("SELECT 1", connection, adOpenStatic, adLockOptimistic, adCmdText); })),
       0x800A0E7Du);
+}
+
+// Reading a text field by ordinal without a variant gives what the variant narrows to, and
+// declines every value that is no text of a text field, leaving the caller's string alone.
+TEST_F(RecordsetReadTest, TextsReadByOrdinalAreTheVariantsTexts) {
+  ExecSql(path,
+          "CREATE TABLE W (t TEXT, d DECIMAL(18,2), i INTEGER);"
+          "INSERT INTO W VALUES ('螺栓（镀锌）', '1.5', 7), ('货😀', NULL, NULL), ('', 2, 3), (NULL, 'x', '9');");
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr w = Query(connection, "SELECT t, d, i FROM W");
+  const long t = w->GetFieldOrdinal("T"), d = w->GetFieldOrdinal("d"), i = w->GetFieldOrdinal("i");
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(i, 2);
+  const std::vector<const char*> texts = {"螺栓（镀锌）", "货😀", "", nullptr};
+  for (const char* expected : texts) {
+    std::string got = "untouched";
+    const bool isText = w->GetCollectText(t, got);
+    EXPECT_EQ(isText, expected != nullptr);
+    if (expected) {
+      EXPECT_EQ(got, VariantText(w->GetCollect(t)).str());
+      EXPECT_EQ(got, CString::FromUtf8Lossy(expected).str());
+    } else {
+      EXPECT_EQ(got, "untouched") << "NULL is read with GetCollect";
+    }
+    std::string other = "untouched";
+    EXPECT_FALSE(w->GetCollectText(d, other)) << "a decimal field, whatever it stores";
+    EXPECT_FALSE(w->GetCollectText(i, other)) << "an integer field";
+    EXPECT_EQ(other, "untouched");
+    w->MoveNext();
+  }
+  w->Close();
+
+  // A pending change is what the field holds.
+  _RecordsetPtr goods = Query(connection, "SELECT * FROM Goods WHERE nID_Gd=1");
+  const long name = goods->GetFieldOrdinal("sName_Gd");
+  goods->PutCollect("sName_Gd", _variant_t(GBK("新名").GetString()));
+  std::string got;
+  ASSERT_TRUE(goods->GetCollectText(name, got));
+  EXPECT_EQ(got, GBK("新名").str());
+  goods->CancelUpdate();
+
+  EXPECT_EQ(Code(Raised([&] { goods->GetFieldOrdinal("sNothing_Gd"); })), 0x800A0CC1u);
+  EXPECT_EQ(Code(Raised([&] { goods->GetCollectText(99, got); })), 0x800A0CC1u);
+  EXPECT_EQ(Code(Raised([&] { goods->GetCollectText(-1, got); })), 0x800A0CC1u);
+  goods->MoveNext();
+  EXPECT_EQ(Code(Raised([&] { goods->GetCollectText(name, got); })), 0x800A0BCDu);
+  goods->Close();
+  EXPECT_EQ(Code(Raised([&] { goods->GetCollectText(name, got); })), 0x800A0E78u);
+  EXPECT_EQ(Code(Raised([&] { goods->GetFieldOrdinal("sName_Gd"); })), 0x800A0E78u);
 }
 
 TEST_F(RecordsetReadTest, ChineseTextReadsBackAsTheModulesText) {

@@ -90,7 +90,17 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
 
   r = Query(connection, "SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort");
   std::vector<std::string> grades;
-  for (; !r->IsEOF(); r->MoveNext()) grades.push_back(Text(r, "sGrade_Sort"));
+  const long nameField = r->GetFieldOrdinal("sName_Sort");
+  for (; !r->IsEOF(); r->MoveNext()) {
+    grades.push_back(Text(r, "sGrade_Sort"));
+    std::string name;  // the tree's road: by ordinal, without a variant
+    EXPECT_TRUE(r->GetCollectText(nameField, name));
+    EXPECT_EQ(name, Text(r, "sName_Sort"));
+  }
+  std::string untouched = "untouched";
+  r->MoveFirst();
+  EXPECT_FALSE(r->GetCollectText(r->GetFieldOrdinal("nID_Sort"), untouched)) << "an integer field";
+  EXPECT_EQ(untouched, "untouched");
   r->Close();
   ASSERT_EQ(grades.size(), 55u);
   EXPECT_EQ(grades[0] + " " + grades[1] + " " + grades[2], "01 0101 010101");
