@@ -4,22 +4,20 @@
 #include <vector>
 
 #include "controls/sort_record_count.h"
+#include "controls/sort_record_pool.h"
 #include "controls/sort_tree_build.h"
 
 namespace {
 
-int g_liveRecords = 0;
-
-ItemSortData* NewRecord(long nSortID, const CString& strGrade) {
-  ++g_liveRecords;
-  return new ItemSortData{nSortID, strGrade};
+// Never destroyed: a tree that outlives the statics still gives its records back.
+sorttree::RecordPool& Records() {
+  static auto* pool = new sorttree::RecordPool;
+  return *pool;
 }
 
-void FreeRecord(ItemSortData* record) {
-  if (!record) return;
-  --g_liveRecords;
-  delete record;
-}
+ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
+
+void FreeRecord(ItemSortData* record) { Records().Free(record); }
 
 ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
   return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
@@ -27,7 +25,7 @@ ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
 
 }  // namespace
 
-int sorttree::LiveRecordCount() { return g_liveRecords; }
+int sorttree::LiveRecordCount() { return Records().LiveCount(); }
 
 BEGIN_MESSAGE_MAP(CGoodsSortTreeCtrl_TN, CTreeCtrl)
   ON_WM_DESTROY()
