@@ -98,8 +98,7 @@ int ColumnNamed(const FieldIndex& fields, std::string_view utf8) {
   return column;
 }
 
-int ColumnAt(std::size_t columnCount, std::int64_t ordinal) {
-  if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(columnCount)) return static_cast<int>(ordinal);
+void RaiseNoOrdinal(std::int64_t ordinal) {
   Raise(AdoError(adErrItemNotFound), "The recordset has no field with the ordinal " + std::to_string(ordinal) + ".");
 }
 

@@ -44,6 +44,10 @@ class FieldIndex {
 int ColumnNamed(const FieldIndex& fields, std::string_view utf8);
 int ColumnOf(const FieldIndex& fields, std::size_t columnCount, const _variant_t& index);
 // The column of an ordinal; raises adErrItemNotFound for one the query does not return.
-int ColumnAt(std::size_t columnCount, std::int64_t ordinal);
+[[noreturn]] void RaiseNoOrdinal(std::int64_t ordinal);
+inline int ColumnAt(std::size_t columnCount, std::int64_t ordinal) {
+  if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(columnCount)) return static_cast<int>(ordinal);
+  RaiseNoOrdinal(ordinal);
+}
 
 }  // namespace ado::detail

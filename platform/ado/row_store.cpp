@@ -186,9 +186,12 @@ void RowStore::AppendRow(sqlite3_stmt* statement) {
 ValueView RowStore::Get(std::size_t row, int column) const {
   const char* p;
   int at;
-  if (row == m_lastRow && column >= m_lastColumn) {
+  if (row == m_lastRow && column > m_lastColumn) {
+    p = m_arena + m_nextOffset;
+    at = m_lastColumn + 1;
+  } else if (row == m_lastRow && column == m_lastColumn) {
     p = m_arena + m_lastOffset;
-    at = m_lastColumn;
+    at = column;
   } else {
     p = m_arena + m_rowStart[row];
     at = 0;
@@ -198,7 +201,7 @@ ValueView RowStore::Get(std::size_t row, int column) const {
   m_lastColumn = column;
   m_lastOffset = static_cast<std::uint64_t>(p - m_arena);
   ValueView v;
-  ReadCell(p, &v);
+  m_nextOffset = static_cast<std::uint64_t>(ReadCell(p, &v) - m_arena);
   return v;
 }
 

@@ -67,10 +67,12 @@ class RowStore {
   std::size_t m_rowCapacity = 0;
   std::size_t m_rows = 0;
   int m_columns = 0;
-  // The last cell found: reading on to the right in the same row starts there.
+  // The last cell read and where the cell after it starts: reading on to the right in the same
+  // row starts there, and the next column needs no skipping at all.
   mutable std::size_t m_lastRow = SIZE_MAX;
   mutable int m_lastColumn = 0;
   mutable std::uint64_t m_lastOffset = 0;
+  mutable std::uint64_t m_nextOffset = 0;
 };
 
 }  // namespace ado::detail
