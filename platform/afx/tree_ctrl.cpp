@@ -8,6 +8,7 @@
 
 #include "platform/afx/image_list.h"
 #include "platform/afx/image_list_p.h"
+#include "platform/afx/tree_item_delegate.h"
 #include "platform/afx/tree_model.h"
 #include "platform/afx/tree_store.h"
 #include "platform/afx/wnd_qt.h"
@@ -25,6 +26,9 @@ class TreeControlView final : public QObject {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Items drawn as the platform's tree view draws them: a long text is cut off at the edge.
+    view->setTextElideMode(Qt::ElideNone);
+    if (!dynamic_cast<TreeItemDelegate*>(view->itemDelegate())) view->setItemDelegate(new TreeItemDelegate(view));
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     if (view->isVisible()) AttachModel();

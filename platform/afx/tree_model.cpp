@@ -105,4 +105,13 @@ void TreeModel::ItemChanged(TreeStore::Id node) {
 
 void TreeModel::SetImages(std::shared_ptr<const ImageListImages> images) { m_images = std::move(images); }
 
+TreeModel::ItemImage TreeModel::ImageOf(const QModelIndex& index, bool selected) const {
+  if (!m_images || !index.isValid()) return {};
+  const TreeStore::Id node = NodeOf(index);
+  const QPixmap* normal = m_images->At(m_store->Image(node));
+  const QPixmap* chosen = m_images->At(m_store->SelectedImage(node));
+  if (!normal && !chosen) return {};
+  return {selected ? chosen : normal, true, m_images->size};
+}
+
 }  // namespace afx

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QSize>
 #include <memory>
 
 #include "platform/afx/tree_store.h"
+
+class QPixmap;
 
 namespace afx {
 
@@ -20,6 +23,16 @@ class TreeModel final : public QAbstractItemModel, private TreeStoreObserver {
 
   // The images of the items' image indexes (null: no icons); the view is told to repaint.
   void SetImages(std::shared_ptr<const ImageListImages> images);
+
+  // The image an item shows, its selected image while selected, as its icon (DecorationRole)
+  // has it: an item has room for an image when either of its indexes is in the list, and then
+  // shows nothing for an index outside it.
+  struct ItemImage {
+    const QPixmap* pixmap = nullptr;
+    bool hasRoom = false;
+    QSize size;  // the list's image size, with room
+  };
+  ItemImage ImageOf(const QModelIndex& index, bool selected) const;
 
   // Lets go of the store for good (its control moves on without this model's view): the model
   // shows no items from now on.

@@ -6,8 +6,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +329,88 @@ TEST_F(TreeCtrlTest, ImageListShowsTheImagesOfTheItemsIndexes) {
   EXPECT_EQ(tree.SetImageList(nullptr, TVSIL_NORMAL), &images);
   EXPECT_EQ(PixelsInRow(View(), IndexOf(c), red), 0);
   EXPECT_EQ(images.Add(&strip, RGB(255, 0, 255)), -1);  // no list any more
+}
+
+// How many pixels two shots of the same size differ in, within the rows of y in [top, bottom].
+int DifferingPixels(const QImage& a, const QImage& b, int top = 0, int bottom = INT_MAX) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = std::max(top, 0); y <= std::min(bottom, a.height() - 1); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+// The items paint pixel for pixel as the style paints them with eliding off: images and the
+// room for them, Latin and Chinese texts, indentation, the selected item's highlight and image,
+// the focus frame, a disabled view; a text too long for the control is cut off at its edge where
+// the style's default would end it with an ellipsis.
+TEST_F(TreeCtrlTest, ItemsPaintAsTheStyleDoesButLongTextsAreCutNotElided) {
+  const std::vector<unsigned char> bits = Strip({qRgb(255, 0, 0), qRgb(0, 200, 0)});
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+  ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+  tree.SetImageList(&images, TVSIL_NORMAL);
+  const HTREEITEM top = tree.InsertItem("Stock categories", 0, 1);
+  const HTREEITEM chinese = tree.InsertItem("\xC9\xCC\xC6\xB7\xB7\xD6\xC0\xE0 Drinks", 1, 0, top);
+  const HTREEITEM longName =
+      tree.InsertItem("A category whose name is far too long for the width of this tree control", 0, 0, top);
+  tree.InsertItem("no image", 7, 7, top);
+  tree.InsertItem("selected image only", 7, 1, top);
+  tree.InsertItem("two\nlines", 0, 0, top);
+  tree.InsertItem("", 0, 0, top);
+  tree.Expand(top, TVE_EXPAND);
+  tree.SelectItem(chinese);
+
+  QAbstractItemDelegate* ours = View()->itemDelegate();
+  QStyledItemDelegate styles;
+  const auto shot = [&](QAbstractItemDelegate* delegate) {
+    View()->setItemDelegate(delegate);
+    QImage image = View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    View()->setItemDelegate(ours);
+    return image;
+  };
+
+  const struct {
+    const char* name;
+    bool focus, enabled;
+  } states[] = {{"unfocused", false, true}, {"focused", true, true}, {"disabled", false, false}};
+  QImage unfocused;
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.name);
+    View()->setEnabled(state.enabled);
+    if (state.focus) {
+      View()->window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(View()->window()));
+      View()->setFocus();
+      ASSERT_TRUE(View()->hasFocus());
+    } else {
+      View()->clearFocus();
+    }
+    const QImage image = shot(ours);
+    EXPECT_EQ(DifferingPixels(image, shot(&styles)), 0);
+    if (!state.focus && state.enabled) unfocused = image;
+    if (state.focus) {
+      EXPECT_GT(DifferingPixels(image, unfocused), 0) << "the focus frame shows";
+    }
+  }
+  View()->setEnabled(true);
+
+  const QRect selectedRow = View()->visualRect(IndexOf(chinese));
+  EXPECT_GT(PixelsInRow(View(), IndexOf(chinese), View()->palette().color(QPalette::Highlight).rgb()),
+            selectedRow.width() * selectedRow.height() / 2)
+      << "the selected item is highlighted";
+
+  // The style's eliding changes the long text's row and no other.
+  View()->setTextElideMode(Qt::ElideRight);
+  const QImage elided = shot(&styles);
+  View()->setTextElideMode(Qt::ElideNone);
+  const QImage cut = shot(ours);
+  const QRect longRow = View()->visualRect(IndexOf(longName));
+  EXPECT_GT(DifferingPixels(cut, elided, longRow.top(), longRow.bottom()), 0);
+  EXPECT_EQ(DifferingPixels(cut, elided, 0, longRow.top() - 1) + DifferingPixels(cut, elided, longRow.bottom() + 1),
+            0);
 }
 
 // Items made before the window exist in the store and show once the window is shown; the
