@@ -1,6 +1,7 @@
 #include "controls/sort_tree_build.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "frame/database_access.h"
@@ -49,7 +50,7 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     while (!set->IsEOF()) {
       // In the order of the table's columns, which the recordset reads fastest.
       const long id = SortId(set, fields);
-      const CString name = FieldTextAt(set, fields.name);
+      CString name = FieldTextAt(set, fields.name);
       const CString code = FieldTextAt(set, fields.grade);
       const int n = code.GetLength();
       const int m = lastCode.GetLength();
@@ -70,7 +71,7 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
         placed = true;  // beside the last item, codes not compared
       }
       if (placed) {
-        const HTREEITEM item = tree.InsertItem(name, 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
+        const HTREEITEM item = tree.InsertItem(std::move(name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
         attach(item, id, code);
         lastItem = item;
         lastCode = code;

@@ -236,7 +236,7 @@ HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct) {
   return inserted;
 }
 
-HTREEITEM CTreeCtrl::InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString text, int image, int selectedImage,
+HTREEITEM CTreeCtrl::InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString&& text, int image, int selectedImage,
                                 DWORD_PTR data) {
   const TreeStore::Id parent = hParent == nullptr ? TreeStore::kTop : m_store->Resolve(hParent);
   if (parent == TreeStore::kNone) return nullptr;
@@ -268,6 +268,11 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage
                                 HTREEITEM hInsertAfter) {
   return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
                     hInsertAfter);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+  return InsertNode(hParent, hInsertAfter, std::move(text), nImage, nSelectedImage, 0);
 }
 
 void CTreeCtrl::RemoveItems(std::uint32_t node) {

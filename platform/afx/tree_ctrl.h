@@ -58,6 +58,10 @@ class CTreeCtrl : public CWnd {
   HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
   HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
+  // Not on the original: the same insertion taking over a text the caller no longer needs,
+  // instead of copying it (the category tree inserts thousands of converted names).
+  HTREEITEM InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
+                       HTREEITEM hInsertAfter = TVI_LAST);
 
   // Deletes the item with its whole branch; TVI_ROOT deletes every item. Not virtual, as on the
   // original platform: a derived class's DeleteItem hides this one.
@@ -114,7 +118,7 @@ class CTreeCtrl : public CWnd {
  private:
   friend class afx::TreeControlView;
   void DetachView();
-  HTREEITEM InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString text, int image, int selectedImage,
+  HTREEITEM InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CString&& text, int image, int selectedImage,
                        DWORD_PTR data);
   void RemoveItems(std::uint32_t node);
   void ChangeSelection(std::uint32_t node, UINT action);

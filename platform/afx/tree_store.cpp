@@ -45,7 +45,7 @@ void TreeStore::Free(Id id) {
   --m_count;
 }
 
-TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString text, int image, int selectedImage,
+TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage,
                                 DWORD_PTR data) {
   Id before = kNone;  // the sibling the new node goes in front of; kNone appends
   int row = 0;

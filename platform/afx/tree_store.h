@@ -67,7 +67,7 @@ class TreeStore {
 
   // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
   // TVI_FIRST / TVI_LAST. Returns kNone when `after` is no child of `parent`.
-  Id Insert(Id parent, HTREEITEM after, CString text, int image, int selectedImage, DWORD_PTR data);
+  Id Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage, DWORD_PTR data);
   // Removes the node and its whole branch.
   void Remove(Id node);
   // Removes every node. Handles given out before stay stale for ever.

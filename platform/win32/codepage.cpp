@@ -254,7 +254,10 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
       *o++ = static_cast<char>(code & 0xFF);
     }
     if (small) out.assign(scratch, static_cast<size_t>(o - scratch));
-    else out.resize(static_cast<size_t>(o - begin));
+    else {
+      out.resize(static_cast<size_t>(o - begin));
+      out.shrink_to_fit();  // a text kept for long (an item's name) holds no spare room
+    }
     return true;
   });
 }
