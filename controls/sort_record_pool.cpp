@@ -1,5 +1,7 @@
 #include "controls/sort_record_pool.h"
 
+#include "controls/sort_record_count.h"
+
 #include <new>
 
 namespace sorttree {
@@ -39,5 +41,17 @@ void RecordPool::Free(ItemSortData* record) {
     m_free = nullptr;
   }
 }
+
+namespace {
+// Never destroyed: a tree that outlives the statics still gives its records back.
+RecordPool& Records() {
+  static auto* pool = new RecordPool;
+  return *pool;
+}
+}  // namespace
+
+ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
+void FreeRecord(ItemSortData* record) { Records().Free(record); }
+int LiveRecordCount() { return Records().LiveCount(); }
 
 }  // namespace sorttree

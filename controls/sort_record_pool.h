@@ -33,4 +33,8 @@ class RecordPool {
   int m_live = 0;
 };
 
+// The records of every category tree of the process, the selection dialog's included.
+ItemSortData* NewRecord(long nSortID, const CString& strGrade);
+void FreeRecord(ItemSortData* record);  // null: nothing
+
 }  // namespace sorttree

@@ -3,29 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/sort_record_count.h"
 #include "controls/sort_record_pool.h"
 #include "controls/sort_tree_build.h"
 
 namespace {
 
-// Never destroyed: a tree that outlives the statics still gives its records back.
-sorttree::RecordPool& Records() {
-  static auto* pool = new sorttree::RecordPool;
-  return *pool;
-}
-
-ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
-
-void FreeRecord(ItemSortData* record) { Records().Free(record); }
+using sorttree::FreeRecord;
+using sorttree::NewRecord;
 
 ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
   return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
 }
 
 }  // namespace
-
-int sorttree::LiveRecordCount() { return Records().LiveCount(); }
 
 BEGIN_MESSAGE_MAP(CGoodsSortTreeCtrl_TN, CTreeCtrl)
   ON_WM_DESTROY()

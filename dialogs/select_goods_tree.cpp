@@ -2,6 +2,7 @@
 // and the goods of a category's whole branch listed when it is selected.
 #include <vector>
 
+#include "controls/sort_record_pool.h"
 #include "controls/sort_tree.h"
 #include "controls/sort_tree_build.h"
 #include "dialogs/select_goods_dialog.h"
@@ -15,7 +16,8 @@ ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
 
 void CSelectGoodsDlg_TN::UpdateSortTree() {
   BuildSortTree(m_treeSort, true, [this](HTREEITEM item, long nSortID, const CString& strGrade) {
-    m_treeSort.SetItemData(item, reinterpret_cast<DWORD_PTR>(new ItemSortData{nSortID, strGrade}));
+    ItemSortData* record = sorttree::NewRecord(nSortID, strGrade);
+    if (!m_treeSort.SetItemData(item, reinterpret_cast<DWORD_PTR>(record))) sorttree::FreeRecord(record);
   });
 }
 
@@ -37,7 +39,7 @@ void CSelectGoodsDlg_TN::DeleteSortTreeData(HTREEITEM hItem) {
     pending.pop_back();
     if (ItemSortData* record = RecordOf(m_treeSort, item)) {
       m_treeSort.SetItemData(item, 0);
-      delete record;
+      sorttree::FreeRecord(record);
     }
     for (HTREEITEM child = m_treeSort.GetChildItem(item); child; child = m_treeSort.GetNextSiblingItem(child))
       pending.push_back(child);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "controls/sort_record_count.h"
 #include "platform/afx/wnd_qt.h"
 #include "tests/dialogs/select_goods/select_goods_fixture.h"
 #include "tests/support/gui_test.h"
@@ -174,19 +175,23 @@ TEST_F(SelectGoodsSetupTest, TheListTakesTheHeightOfTheModeIn) {
   });
 }
 
-// Every item record goes when the window does, those of a further top-level item too (the
-// sanitizer build reports a record left behind).
+// Every item record goes when the window does, those of a further top-level item too.
 TEST_F(SelectGoodsSetupTest, ASecondEmptyCodeIsAFurtherTopLevelItemWhoseRecordsAreReleased) {
   book.Exec("INSERT INTO [Sort] VALUES (6, '另一个根', '')");
-  CSelectGoodsDlg_TN dialog;
-  kvtest::RunModal(dialog, [&] {
-    CTreeCtrl& tree = kvtest::Tree(dialog);
-    const HTREEITEM second = tree.GetNextSiblingItem(tree.GetRootItem());
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(tree.GetItemText(second).ToUtf8(), "另一个根");
-    EXPECT_NE(tree.GetChildItem(second), nullptr) << "the first level follows the later empty code";
-    dialog.EndDialog(IDCANCEL);
-  });
+  const int before = sorttree::LiveRecordCount();
+  {
+    CSelectGoodsDlg_TN dialog;
+    kvtest::RunModal(dialog, [&] {
+      EXPECT_GT(sorttree::LiveRecordCount(), before + 1) << "every item has its record";
+      CTreeCtrl& tree = kvtest::Tree(dialog);
+      const HTREEITEM second = tree.GetNextSiblingItem(tree.GetRootItem());
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(tree.GetItemText(second).ToUtf8(), "另一个根");
+      EXPECT_NE(tree.GetChildItem(second), nullptr) << "the first level follows the later empty code";
+      dialog.EndDialog(IDCANCEL);
+    });
+  }
+  EXPECT_EQ(sorttree::LiveRecordCount(), before) << "the records of both top-level branches are released";
 }
 
 }  // namespace
