@@ -12,7 +12,7 @@ struct Sizes {
   std::vector<int> categories{5'000, 10'000, 20'000};  // trees and walks
   int listRounds = 5;
   int largeListRounds = 5;  // at a million goods
-  int treeRounds = 9;
+  int treeRounds = 31;
   int walkRounds = 31;
 };
 
