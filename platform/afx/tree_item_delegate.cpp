@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <array>
+#include <cstddef>
 
 #include "platform/afx/tree_model.h"
 
@@ -21,7 +23,59 @@ bool HasLineBreak(const QString& text) {
   return false;
 }
 
+// What the style's item size depends on, for an item of our model.
+struct SizeKey {
+  const QStyle* style = nullptr;
+  QString font;  // QFont::key(): family, size, weight, style and the rest
+  QString text;
+  QSize decoration;      // the image's size, empty without one
+  QSize decorationSize;  // the view's icon size
+  int features = 0, alignment = 0, position = 0, wrapWidth = 0, dpi = 0;
+  bool operator==(const SizeKey&) const = default;
+};
+
+// The last few measurements, newest first; used on the window thread only.
+struct SizeMemo {
+  static constexpr std::size_t kEntries = 8;
+  std::array<std::pair<SizeKey, QSize>, kEntries> entries;
+  std::size_t used = 0;
+
+  const QSize* Find(const SizeKey& key) const {
+    for (std::size_t i = 0; i < used; ++i)
+      if (entries[i].first == key) return &entries[i].second;
+    return nullptr;
+  }
+  void Add(const SizeKey& key, const QSize& size) {
+    if (used < kEntries) ++used;
+    for (std::size_t i = used - 1; i > 0; --i) entries[i] = entries[i - 1];
+    entries[0] = {key, size};
+  }
+};
+
 }  // namespace
+
+QSize TreeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!dynamic_cast<const TreeModel*>(index.model())) return QStyledItemDelegate::sizeHint(option, index);
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QWidget* widget = option.widget;
+  SizeKey key;
+  key.style = widget ? widget->style() : QApplication::style();
+  key.font = item.font.key();
+  key.text = item.text;
+  if (item.features & QStyleOptionViewItem::HasDecoration) key.decoration = item.icon.actualSize(item.decorationSize);
+  key.decorationSize = item.decorationSize;
+  key.features = static_cast<int>(item.features);
+  key.alignment = static_cast<int>(item.displayAlignment);
+  key.position = static_cast<int>(item.decorationPosition);
+  key.wrapWidth = (item.features & QStyleOptionViewItem::WrapText) ? item.rect.width() : 0;
+  key.dpi = widget ? widget->logicalDpiY() : 0;
+  static SizeMemo memo;
+  if (const QSize* known = memo.Find(key)) return *known;
+  const QSize size = QStyledItemDelegate::sizeHint(option, index);
+  memo.Add(key, size);
+  return size;
+}
 
 void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = dynamic_cast<const TreeModel*>(index.model());

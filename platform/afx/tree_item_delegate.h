@@ -17,6 +17,10 @@ class TreeItemDelegate final : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The style's size of the item. The style measures an item by laying its text out, most of a
+  // view's first show for one Chinese name; an item measured before in the same style, font,
+  // text and image room (every category tree starts with the same root) is not measured again.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace afx

@@ -413,6 +413,45 @@ TEST_F(TreeCtrlTest, ItemsPaintAsTheStyleDoesButLongTextsAreCutNotElided) {
             0);
 }
 
+// Items measure as the style measures them, the first time and when measured again (from the
+// delegate's memory), and a new font or icon size is measured anew.
+TEST_F(TreeCtrlTest, ItemsMeasureAsTheStyleMeasuresThem) {
+  const std::vector<unsigned char> bits = Strip({qRgb(255, 0, 0), qRgb(0, 200, 0)});
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+  ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+  tree.SetImageList(&images, TVSIL_NORMAL);
+  const HTREEITEM top = tree.InsertItem("\xC8\xAB\xB2\xBF\xBB\xF5\xCE\xEF", 0, 1);  // 全部货物
+  const std::vector<HTREEITEM> items = {top, tree.InsertItem("Stock", 1, 0, top), tree.InsertItem("no image", 7, 7, top),
+                                        tree.InsertItem("two\nlines", 0, 0, top), tree.InsertItem("", 0, 0, top)};
+  tree.Expand(top, TVE_EXPAND);
+  QStyledItemDelegate styles;
+  const auto expectStyleSizes = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const HTREEITEM item : items) {
+        QStyleOptionViewItem option;
+        option.initFrom(View());
+        option.widget = View();
+        option.font = View()->font();
+        option.decorationSize = View()->iconSize();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        const QModelIndex index = IndexOf(item);
+        EXPECT_EQ(View()->itemDelegate()->sizeHint(option, index), styles.sizeHint(option, index))
+            << tree.GetItemText(item).ToUtf8() << " pass " << pass;
+      }
+  };
+  expectStyleSizes("the view's font");
+  QFont big = View()->font();
+  big.setPointSize(big.pointSize() * 3);
+  View()->setFont(big);
+  expectStyleSizes("a font three times the size");
+  View()->setIconSize(QSize(8, 8));  // images shown smaller than the list's
+  expectStyleSizes("smaller icons");
+}
+
 // Items made before the window exist in the store and show once the window is shown; the
 // items go with the window.
 TEST(TreeCtrlWindow, ItemsBeforeTheWindowShowAndGoWithIt) {
