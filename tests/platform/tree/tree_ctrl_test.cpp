@@ -281,6 +281,20 @@ std::vector<unsigned char> Strip(std::initializer_list<QRgb> colours) {
   return bits;
 }
 
+// A red and a green image (their top-left quarters masked), made the tree's image list for as
+// long as this lives.
+struct RedAndGreenImages {
+  explicit RedAndGreenImages(CTreeCtrl& tree) {
+    const std::vector<unsigned char> bits = Strip({qRgb(255, 0, 0), qRgb(0, 200, 0)});
+    EXPECT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
+    EXPECT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+    EXPECT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+    tree.SetImageList(&images, TVSIL_NORMAL);
+  }
+  CBitmap strip;
+  CImageList images;
+};
+
 // How many pixels of the colour the view shows in an item's row.
 int PixelsInRow(QTreeView* view, const QModelIndex& index, QRgb colour) {
   const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -345,13 +359,7 @@ int DifferingPixels(const QImage& a, const QImage& b, int top = 0, int bottom = 
 // the focus frame, a disabled view; a text too long for the control is cut off at its edge where
 // the style's default would end it with an ellipsis.
 TEST_F(TreeCtrlTest, ItemsPaintAsTheStyleDoesButLongTextsAreCutNotElided) {
-  const std::vector<unsigned char> bits = Strip({qRgb(255, 0, 0), qRgb(0, 200, 0)});
-  CBitmap strip;
-  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
-  CImageList images;
-  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
-  ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
-  tree.SetImageList(&images, TVSIL_NORMAL);
+  const RedAndGreenImages images(tree);
   const HTREEITEM top = tree.InsertItem("Stock categories", 0, 1);
   const HTREEITEM chinese = tree.InsertItem("\xC9\xCC\xC6\xB7\xB7\xD6\xC0\xE0 Drinks", 1, 0, top);
   const HTREEITEM longName =
@@ -416,13 +424,7 @@ TEST_F(TreeCtrlTest, ItemsPaintAsTheStyleDoesButLongTextsAreCutNotElided) {
 // Items measure as the style measures them, the first time and when measured again (from the
 // delegate's memory), and a new font or icon size is measured anew.
 TEST_F(TreeCtrlTest, ItemsMeasureAsTheStyleMeasuresThem) {
-  const std::vector<unsigned char> bits = Strip({qRgb(255, 0, 0), qRgb(0, 200, 0)});
-  CBitmap strip;
-  ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, bits.data()));
-  CImageList images;
-  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
-  ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
-  tree.SetImageList(&images, TVSIL_NORMAL);
+  const RedAndGreenImages images(tree);
   const HTREEITEM top = tree.InsertItem("\xC8\xAB\xB2\xBF\xBB\xF5\xCE\xEF", 0, 1);  // 全部货物
   const std::vector<HTREEITEM> items = {top, tree.InsertItem("Stock", 1, 0, top), tree.InsertItem("no image", 7, 7, top),
                                         tree.InsertItem("two\nlines", 0, 0, top), tree.InsertItem("", 0, 0, top)};
