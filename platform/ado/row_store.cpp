@@ -75,9 +75,8 @@ const char* ReadCell(const char* p, ValueView* out) {
   return p;
 }
 
-}  // namespace
-
-ValueView ColumnValue(sqlite3_stmt* statement, int column) {
+// The value of a column of the current row, in line for the snapshot's loop over every cell.
+inline ValueView ValueOf(sqlite3_stmt* statement, int column) {
   // One call into the statement per column; the connection runs without locks (see connection.cpp),
   // so the value may be read directly.
   sqlite3_value* value = sqlite3_column_value(statement, column);
@@ -111,6 +110,10 @@ ValueView ColumnValue(sqlite3_stmt* statement, int column) {
   return v;
 }
 
+}  // namespace
+
+ValueView ColumnValue(sqlite3_stmt* statement, int column) { return ValueOf(statement, column); }
+
 RowStore::~RowStore() {
   std::free(m_arena);
   std::free(m_rowStart);
@@ -128,10 +131,10 @@ void RowStore::Reset(int columns) {
 
 void RowStore::ReserveBytes(std::size_t more) { Grow(m_arena, m_arenaCapacity, m_arenaSize + more); }
 
-void RowStore::AppendCell(const ValueView& value) {
+inline void RowStore::AppendCell(const ValueView& value) {
   // At most a tag, a 10-byte varint and the bytes.
   if (value.bytes.size() > std::numeric_limits<std::uint32_t>::max()) _com_issue_error(E_OUTOFMEMORY);
-  ReserveBytes(11 + value.bytes.size());
+  if (m_arenaCapacity - m_arenaSize < 11 + value.bytes.size()) ReserveBytes(11 + value.bytes.size());
   char* p = m_arena + m_arenaSize;
   *p++ = static_cast<char>(value.type);
   switch (value.type) {
@@ -155,31 +158,11 @@ void RowStore::AppendCell(const ValueView& value) {
 }
 
 void RowStore::AppendRow(sqlite3_stmt* statement) {
-  // The hot loop of every query: each cell straight from the engine's value into the arena.
+  // The hot loop of every query: each cell straight from the engine's value into the arena, both
+  // steps in line.
   Grow(m_rowStart, m_rowCapacity, m_rows + 1);
   m_rowStart[m_rows] = m_arenaSize;
-  for (int column = 0; column < m_columns; ++column) {
-    sqlite3_value* value = sqlite3_column_value(statement, column);
-    const int type = sqlite3_value_type(value);
-    if (type == SQLITE_TEXT) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      const auto length = text ? static_cast<std::size_t>(sqlite3_value_bytes(value)) : 0;
-      if (m_arenaCapacity - m_arenaSize < 11 + length) ReserveBytes(11 + length);
-      char* p = m_arena + m_arenaSize;
-      *p++ = static_cast<char>(CellType::Text);
-      p = PutVarint(p, length);
-      if (length) std::memcpy(p, text, length);
-      m_arenaSize = static_cast<std::size_t>(p + length - m_arena);
-    } else if (type == SQLITE_INTEGER) {
-      if (m_arenaCapacity - m_arenaSize < 11) ReserveBytes(11);
-      char* p = m_arena + m_arenaSize;
-      *p++ = static_cast<char>(CellType::Integer);
-      p = PutVarint(p, ZigZag(sqlite3_value_int64(value)));
-      m_arenaSize = static_cast<std::size_t>(p - m_arena);
-    } else {
-      AppendCell(ColumnValue(statement, column));
-    }
-  }
+  for (int column = 0; column < m_columns; ++column) AppendCell(ValueOf(statement, column));
   ++m_rows;
 }
 
