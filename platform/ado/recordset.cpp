@@ -87,23 +87,21 @@ struct _Recordset::Impl {
       Raise(AdoError(adErrFeatureNotAvailable), "The recordset was opened read-only and does not support updating.");
   }
 
-  // The value of a field of the current row, a pending change first.
-  _variant_t ReadColumn(int column) const {
+  // A field of the current row as it stands: a pending change first.
+  ado::detail::ValueView CurrentValue(int column) const {
     RequireRow();
-    const ado::detail::ResultColumn& info = columns[static_cast<size_t>(column)];
     if (!pending.empty())
-      if (const FieldChange* change = PendingFor(column))
-        return ado::detail::ReadField(change->value.View(), info.type, info.name);
-    return ado::detail::ReadField(rows.Get(current, column), info.type, info.name);
+      if (const FieldChange* change = PendingFor(column)) return change->value.View();
+    return rows.Get(current, column);
   }
-
-  bool ReadColumnText(int column, std::string& gbk) const {
-    RequireRow();
+  _variant_t ReadColumn(int column) const {
+    const ado::detail::ValueView value = CurrentValue(column);
     const ado::detail::ResultColumn& info = columns[static_cast<size_t>(column)];
-    if (!pending.empty())
-      if (const FieldChange* change = PendingFor(column))
-        return ado::detail::ReadFieldText(change->value.View(), info.type, gbk);
-    return ado::detail::ReadFieldText(rows.Get(current, column), info.type, gbk);
+    return ado::detail::ReadField(value, info.type, info.name);
+  }
+  bool ReadColumnText(int column, std::string& gbk) const {
+    const ado::detail::ValueView value = CurrentValue(column);
+    return ado::detail::ReadFieldText(value, columns[static_cast<size_t>(column)].type, gbk);
   }
 
   int ColumnNamed(std::string_view utf8) const { return ado::detail::ColumnNamed(fields, utf8); }

@@ -206,20 +206,22 @@ ValueView Recordset::View(std::optional<std::string_view> text, int column) cons
   return v;
 }
 
-_variant_t Recordset::Read(int column) const {
+ado::detail::ValueView Recordset::Current(int column) const {
   RequireRow();
-  const Column& c = m_columns[static_cast<std::size_t>(column)];
   for (const FieldChange& change : m_pending)
-    if (change.column == column) return ado::detail::ReadField(change.value.View(), c.type, c.name);
-  return ado::detail::ReadField(View(Cell(m_current, column), column), c.type, c.name);
+    if (change.column == column) return change.value.View();
+  return View(Cell(m_current, column), column);
+}
+
+_variant_t Recordset::Read(int column) const {
+  const ado::detail::ValueView value = Current(column);
+  const Column& c = m_columns[static_cast<std::size_t>(column)];
+  return ado::detail::ReadField(value, c.type, c.name);
 }
 
 bool Recordset::ReadText(int column, std::string& gbk) const {
-  RequireRow();
-  const Column& c = m_columns[static_cast<std::size_t>(column)];
-  for (const FieldChange& change : m_pending)
-    if (change.column == column) return ado::detail::ReadFieldText(change.value.View(), c.type, gbk);
-  return ado::detail::ReadFieldText(View(Cell(m_current, column), column), c.type, gbk);
+  const ado::detail::ValueView value = Current(column);
+  return ado::detail::ReadFieldText(value, m_columns[static_cast<std::size_t>(column)].type, gbk);
 }
 
 void Recordset::Put(int column, const _variant_t& value) {

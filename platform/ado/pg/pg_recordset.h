@@ -66,6 +66,8 @@ class Recordset {
   // The text of a cell as the snapshot now holds it; nullopt for NULL.
   std::optional<std::string_view> Cell(std::size_t row, int column) const;
   ado::detail::ValueView View(std::optional<std::string_view> text, int column) const;
+  // A field of the current row as it stands: a pending change first.
+  ado::detail::ValueView Current(int column) const;
 
   Result m_result;
   bool m_readOnly = true;
