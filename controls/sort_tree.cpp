@@ -1,21 +1,9 @@
 #include "controls/sort_tree.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "controls/sort_record_pool.h"
+#include "controls/sort_records.h"
 #include "controls/sort_tree_build.h"
 
-namespace {
-
-using sorttree::FreeRecord;
-using sorttree::NewRecord;
-
-ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
-  return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
-}
-
-}  // namespace
+using sorttree::RecordOf;
 
 BEGIN_MESSAGE_MAP(CGoodsSortTreeCtrl_TN, CTreeCtrl)
   ON_WM_DESTROY()
@@ -48,8 +36,7 @@ CString CGoodsSortTreeCtrl_TN::GetItemSortGrade(HTREEITEM hItem) const {
 bool CGoodsSortTreeCtrl_TN::IsNullItem(HTREEITEM hItem) const { return RecordOf(*this, hItem) == nullptr; }
 
 void CGoodsSortTreeCtrl_TN::CreateItemSortData(HTREEITEM hItem, long nSortID, const CString& strGrade) {
-  ItemSortData* record = NewRecord(nSortID, strGrade);
-  if (!SetItemData(hItem, reinterpret_cast<DWORD_PTR>(record))) FreeRecord(record);  // no such item
+  sorttree::AttachRecord(*this, hItem, nSortID, strGrade);
 }
 
 HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(HTREEITEM hStart, long nSortID) const {
@@ -100,22 +87,7 @@ void CGoodsSortTreeCtrl_TN::OnDestroy() {
   CTreeCtrl::OnDestroy();
 }
 
-void CGoodsSortTreeCtrl_TN::DeleteSortTreeData(HTREEITEM hItem) {
-  if (!hItem) return;
-  // The item, then each child's branch in tree order; a stack instead of recursion.
-  std::vector<HTREEITEM> pending{hItem};
-  while (!pending.empty()) {
-    const HTREEITEM item = pending.back();
-    pending.pop_back();
-    if (ItemSortData* record = RecordOf(*this, item)) {
-      SetItemData(item, 0);
-      FreeRecord(record);
-    }
-    const std::size_t firstChildAt = pending.size();
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) pending.push_back(child);
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChildAt), pending.end());
-  }
-}
+void CGoodsSortTreeCtrl_TN::DeleteSortTreeData(HTREEITEM hItem) { sorttree::ReleaseBranchRecords(*this, hItem); }
 
 void CGoodsSortTreeCtrl_TN::RemoveFromMatch() { m_mapMatch.erase(this); }
 

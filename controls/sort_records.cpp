@@ -1,8 +1,11 @@
-#include "controls/sort_record_pool.h"
+#include "controls/sort_records.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
 
 #include "controls/sort_record_count.h"
-
-#include <new>
 
 namespace sorttree {
 
@@ -53,5 +56,32 @@ RecordPool& Records() {
 ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
 void FreeRecord(ItemSortData* record) { Records().Free(record); }
 int LiveRecordCount() { return Records().LiveCount(); }
+
+ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
+  return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
+}
+
+void AttachRecord(CTreeCtrl& tree, HTREEITEM item, long nSortID, const CString& strGrade) {
+  ItemSortData* record = NewRecord(nSortID, strGrade);
+  if (!tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(record))) FreeRecord(record);  // no such item
+}
+
+void ReleaseBranchRecords(CTreeCtrl& tree, HTREEITEM item) {
+  if (!item) return;
+  // The item, then each child's branch in tree order; a stack instead of recursion.
+  std::vector<HTREEITEM> pending{item};
+  while (!pending.empty()) {
+    const HTREEITEM at = pending.back();
+    pending.pop_back();
+    if (ItemSortData* record = RecordOf(tree, at)) {
+      tree.SetItemData(at, 0);
+      FreeRecord(record);
+    }
+    const std::size_t firstChildAt = pending.size();
+    for (HTREEITEM child = tree.GetChildItem(at); child; child = tree.GetNextSiblingItem(child))
+      pending.push_back(child);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChildAt), pending.end());
+  }
+}
 
 }  // namespace sorttree
