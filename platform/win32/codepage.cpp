@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -212,28 +213,28 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
     const unsigned char* const end = p + utf8.size();
     const std::uint16_t* __restrict toGbk = t.toGbk.data();
     while (p < end) {
+      // A run of three-byte characters, the form of every Chinese character, decoded in line:
+      // a name is mostly one such run. The lead and both continuation bytes are checked at once;
+      // the table has no code for a surrogate, so only the overlong forms need a check of their own.
+      while (end - p >= 3) {
+        std::uint32_t w;  // the three bytes, lead lowest; a fourth byte above them is ignored
+        if (std::endian::native == std::endian::little && end - p >= 4) std::memcpy(&w, p, 4);
+        else w = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+        if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+        const unsigned cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+        const std::uint16_t code = toGbk[cp];
+        if (code <= 0xFF || cp < 0x800) break;
+        o[0] = static_cast<char>(code >> 8);
+        o[1] = static_cast<char>(code & 0xFF);
+        o += 2;
+        p += 3;
+      }
+      if (p == end) break;
       const unsigned char c = *p;
       if (c < 0x80) {
         *o++ = static_cast<char>(c);
         ++p;
         continue;
-      }
-      // Three bytes, the form of every Chinese character, decoded in line; the rest below. The
-      // lead and both continuation bytes are checked at once on the bytes read as one word; the
-      // table has no code for a surrogate, so only the overlong forms need a check of their own.
-      if (end - p >= 3) {
-        const std::uint32_t w = std::uint32_t{c} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-        if ((w & 0xC0C0F0u) == 0x8080E0u) {
-          const unsigned cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
-          const std::uint16_t code = toGbk[cp];
-          if (code > 0xFF && cp >= 0x800) {
-            o[0] = static_cast<char>(code >> 8);
-            o[1] = static_cast<char>(code & 0xFF);
-            o += 2;
-            p += 3;
-            continue;
-          }
-        }
       }
       size_t i = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(utf8.data()));
       char32_t cp;
