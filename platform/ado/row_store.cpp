@@ -33,46 +33,8 @@ char* PutVarint(char* p, std::uint64_t value) {
   return p;
 }
 
-const char* GetVarint(const char* p, std::uint64_t& value) {
-  value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(*p++);
-    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if (!(b & 0x80)) return p;
-  }
-}
-
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
-}
-std::int64_t UnZigZag(std::uint64_t u) {
-  return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
-}
-
-// The cell at `p`: its value, and the start of the next cell.
-const char* ReadCell(const char* p, ValueView* out) {
-  const auto type = static_cast<CellType>(*p++);
-  std::uint64_t u = 0;
-  switch (type) {
-    case CellType::Integer:
-      p = GetVarint(p, u);
-      if (out) out->integer = UnZigZag(u);
-      break;
-    case CellType::Real:
-      if (out) std::memcpy(&out->real, p, sizeof(double));
-      p += sizeof(double);
-      break;
-    case CellType::Text:
-    case CellType::Blob:
-      p = GetVarint(p, u);
-      if (out && u) out->bytes = std::string_view(p, static_cast<std::size_t>(u));
-      p += u;
-      break;
-    case CellType::Null:
-      break;
-  }
-  if (out) out->type = type;
-  return p;
 }
 
 // The value of a column of the current row, in line for the snapshot's loop over every cell.
@@ -164,28 +126,6 @@ void RowStore::AppendRow(sqlite3_stmt* statement) {
   m_rowStart[m_rows] = m_arenaSize;
   for (int column = 0; column < m_columns; ++column) AppendCell(ValueOf(statement, column));
   ++m_rows;
-}
-
-ValueView RowStore::Get(std::size_t row, int column) const {
-  const char* p;
-  int at;
-  if (row == m_lastRow && column > m_lastColumn) {
-    p = m_arena + m_nextOffset;
-    at = m_lastColumn + 1;
-  } else if (row == m_lastRow && column == m_lastColumn) {
-    p = m_arena + m_lastOffset;
-    at = column;
-  } else {
-    p = m_arena + m_rowStart[row];
-    at = 0;
-  }
-  for (; at < column; ++at) p = ReadCell(p, nullptr);
-  m_lastRow = row;
-  m_lastColumn = column;
-  m_lastOffset = static_cast<std::uint64_t>(p - m_arena);
-  ValueView v;
-  m_nextOffset = static_cast<std::uint64_t>(ReadCell(p, &v) - m_arena);
-  return v;
 }
 
 void RowStore::Set(std::size_t row, int column, const ValueView& value) {

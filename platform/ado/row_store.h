@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,9 @@ class RowStore {
   void AppendRow(sqlite3_stmt* statement);
 
   std::size_t RowCount() const { return m_rows; }
-  // The bytes of a Text or Blob view stay valid until the next Set or AppendRow.
-  ValueView Get(std::size_t row, int column) const;
+  // The bytes of a Text or Blob view stay valid until the next Set or AppendRow. In line: every
+  // field read of every row comes here.
+  inline ValueView Get(std::size_t row, int column) const;
   // Replaces one cell: the row is written anew at the end of the arena (`value` may point into
   // the store).
   void Set(std::size_t row, int column, const ValueView& value);
@@ -74,5 +76,57 @@ class RowStore {
   mutable std::uint64_t m_lastOffset = 0;
   mutable std::uint64_t m_nextOffset = 0;
 };
+
+// The cell at `p`: its value (when `out` is given), and the start of the next cell.
+inline const char* ReadCell(const char* p, ValueView* out) {
+  const auto type = static_cast<CellType>(*p++);
+  std::uint64_t u = 0;
+  if (type == CellType::Integer || type == CellType::Text || type == CellType::Blob)
+    for (int shift = 0;; shift += 7) {  // a varint: the integer's zig-zag form, or a length
+      const auto b = static_cast<unsigned char>(*p++);
+      u |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+  switch (type) {
+    case CellType::Integer:
+      if (out) out->integer = static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+      break;
+    case CellType::Real:
+      if (out) std::memcpy(&out->real, p, sizeof(double));
+      p += sizeof(double);
+      break;
+    case CellType::Text:
+    case CellType::Blob:
+      if (out && u) out->bytes = std::string_view(p, static_cast<std::size_t>(u));
+      p += u;
+      break;
+    case CellType::Null:
+      break;
+  }
+  if (out) out->type = type;
+  return p;
+}
+
+inline ValueView RowStore::Get(std::size_t row, int column) const {
+  const char* p;
+  int at;
+  if (row == m_lastRow && column > m_lastColumn) {
+    p = m_arena + m_nextOffset;
+    at = m_lastColumn + 1;
+  } else if (row == m_lastRow && column == m_lastColumn) {
+    p = m_arena + m_lastOffset;
+    at = column;
+  } else {
+    p = m_arena + m_rowStart[row];
+    at = 0;
+  }
+  for (; at < column; ++at) p = ReadCell(p, nullptr);
+  m_lastRow = row;
+  m_lastColumn = column;
+  m_lastOffset = static_cast<std::uint64_t>(p - m_arena);
+  ValueView v;
+  m_nextOffset = static_cast<std::uint64_t>(ReadCell(p, &v) - m_arena);
+  return v;
+}
 
 }  // namespace ado::detail

@@ -16,7 +16,8 @@ class CString {
   CString(const char* s) : m_s(s ? s : "") {}  // NOLINT: implicit as on the original platform
   CString(const char* s, int length) : m_s(s, static_cast<size_t>(length)) {}
   CString(char c, int repeat = 1) : m_s(static_cast<size_t>(repeat), c) {}  // NOLINT
-  CString(std::string s) : m_s(std::move(s)) {}                            // NOLINT
+  CString(const std::string& s) : m_s(s) {}                                // NOLINT
+  CString(std::string&& s) : m_s(std::move(s)) {}                          // NOLINT: one move, not two
   CString(std::string_view s) : m_s(s) {}                                  // NOLINT
 
   // Conversions at the edges; both raise _com_error for text that does not convert.
