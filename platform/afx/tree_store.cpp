@@ -40,6 +40,7 @@ void TreeStore::Free(Id id) {
   LinkPart& link = m_links[id];
   link = LinkPart{};
   link.state = generation == kMaxGeneration ? 1 : generation + 1;
+  DropKids(m_nodes[id]);
   m_nodes[id] = Node{};
   m_free.push_back(id);
   --m_count;
@@ -83,10 +84,11 @@ void TreeStore::Link(Id id, Id parent, Id before) {
     if (p.lastChild != kNone) m_links[p.lastChild].next = id;
     else p.firstChild = id;
     p.lastChild = id;
-    if (pn.kidsValid) {
+    if (pn.kids != kNone) {
+      KidList& kids = m_kidLists[pn.kids];
       node.row = pn.childCount;
-      pn.kids.push_back(id);
-      if (pn.rowsValidBelow == node.row) ++pn.rowsValidBelow;
+      kids.ids.push_back(id);
+      if (kids.rowsValidBelow == node.row) ++kids.rowsValidBelow;
     }
   } else {
     LinkPart& b = m_links[before];
@@ -95,14 +97,14 @@ void TreeStore::Link(Id id, Id parent, Id before) {
     if (b.prev != kNone) m_links[b.prev].next = id;
     else p.firstChild = id;
     b.prev = id;
-    if (pn.kidsValid && m_observer) {
+    if (pn.kids != kNone && m_observer) {
       const auto at = static_cast<std::uint32_t>(Row(before));
-      pn.kids.insert(pn.kids.begin() + at, id);
+      KidList& kids = m_kidLists[pn.kids];
+      kids.ids.insert(kids.ids.begin() + at, id);
       node.row = at;
-      pn.rowsValidBelow = std::min(pn.rowsValidBelow, at + 1);
+      kids.rowsValidBelow = std::min(kids.rowsValidBelow, at + 1);
     } else {
-      pn.kidsValid = false;
-      pn.kids.clear();
+      DropKids(pn);
     }
   }
   ++pn.childCount;
@@ -112,13 +114,13 @@ void TreeStore::Unlink(Id id) {
   LinkPart& link = m_links[id];
   LinkPart& p = m_links[link.parent];
   Node& pn = m_nodes[link.parent];
-  if (pn.kidsValid && (m_observer || link.next == kNone)) {
+  if (pn.kids != kNone && (m_observer || link.next == kNone)) {
     const auto at = static_cast<std::uint32_t>(Row(id));
-    pn.kids.erase(pn.kids.begin() + at);
-    pn.rowsValidBelow = std::min(pn.rowsValidBelow, at);
+    KidList& kids = m_kidLists[pn.kids];
+    kids.ids.erase(kids.ids.begin() + at);
+    kids.rowsValidBelow = std::min(kids.rowsValidBelow, at);
   } else {
-    pn.kidsValid = false;
-    pn.kids.clear();
+    DropKids(pn);
   }
   if (link.prev != kNone) m_links[link.prev].next = link.next;
   else p.firstChild = link.next;
@@ -157,8 +159,7 @@ void TreeStore::Clear() {
   top.firstChild = top.lastChild = kNone;
   Node& topNode = m_nodes[kTop];
   topNode.childCount = 0;
-  topNode.kidsValid = false;
-  topNode.kids.clear();
+  DropKids(topNode);
   if (m_observer) m_observer->DidReset();
 }
 
@@ -186,33 +187,46 @@ void TreeStore::SetImages(Id node, int image, int selectedImage) {
   if (m_observer) m_observer->ItemChanged(node);
 }
 
+void TreeStore::DropKids(Node& node) const {
+  if (node.kids == kNone) return;
+  m_kidLists[node.kids] = KidList{};
+  m_freeKidLists.push_back(node.kids);
+  node.kids = kNone;
+}
+
 const std::vector<TreeStore::Id>& TreeStore::Kids(Id parent) const {
   Node& p = m_nodes[parent];
-  if (!p.kidsValid) {
-    p.kids.clear();
-    p.kids.reserve(p.childCount);
-    for (Id c = m_links[parent].firstChild; c != kNone; c = m_links[c].next) {
-      m_nodes[c].row = static_cast<std::uint32_t>(p.kids.size());
-      p.kids.push_back(c);
+  if (p.kids == kNone) {
+    if (m_freeKidLists.empty()) {
+      p.kids = static_cast<std::uint32_t>(m_kidLists.size());
+      m_kidLists.emplace_back();
+    } else {
+      p.kids = m_freeKidLists.back();
+      m_freeKidLists.pop_back();
     }
-    p.kidsValid = true;
-    p.rowsValidBelow = static_cast<std::uint32_t>(p.kids.size());
+    KidList& kids = m_kidLists[p.kids];
+    kids.ids.reserve(p.childCount);
+    for (Id c = m_links[parent].firstChild; c != kNone; c = m_links[c].next) {
+      m_nodes[c].row = static_cast<std::uint32_t>(kids.ids.size());
+      kids.ids.push_back(c);
+    }
+    kids.rowsValidBelow = static_cast<std::uint32_t>(kids.ids.size());
   }
-  return p.kids;
+  return m_kidLists[p.kids].ids;
 }
 
 int TreeStore::Row(Id node) const {
   const Id parent = m_links[node].parent;
   const std::vector<Id>& kids = Kids(parent);
-  Node& p = m_nodes[parent];
+  std::uint32_t& rowsValidBelow = m_kidLists[m_nodes[parent].kids].rowsValidBelow;
   Node& n = m_nodes[node];
-  if (n.row < p.rowsValidBelow && kids[n.row] == node) return static_cast<int>(n.row);
+  if (n.row < rowsValidBelow && kids[n.row] == node) return static_cast<int>(n.row);
   if (node == m_links[parent].lastChild) return static_cast<int>(n.row = static_cast<std::uint32_t>(kids.size() - 1));
   // Renumber from the first stale row up to the node.
-  for (auto i = p.rowsValidBelow; i < kids.size(); ++i) {
+  for (auto i = rowsValidBelow; i < kids.size(); ++i) {
     m_nodes[kids[i]].row = i;
     if (kids[i] == node) {
-      p.rowsValidBelow = i + 1;
+      rowsValidBelow = i + 1;
       return static_cast<int>(i);
     }
   }

@@ -118,14 +118,18 @@ class TreeStore {
   // The rest of a node.
   struct Node {
     std::uint32_t childCount = 0;
-    std::uint32_t row = 0;             // valid when below the parent's rowsValidBelow
-    std::uint32_t rowsValidBelow = 0;  // kids[0 .. rowsValidBelow) carry their true row
-    bool expanded = false;
-    bool kidsValid = false;
+    std::uint32_t row = 0;       // valid when below the parent's rowsValidBelow
+    std::uint32_t kids = kNone;  // its child list in m_kidLists, while one is kept
     int image = 0;
     int selectedImage = 0;
+    bool expanded = false;
     CString text;
-    std::vector<Id> kids;  // children in order, valid while kidsValid holds
+  };
+  // The children of a parent in order, kept for an item model only: apart from the nodes, as
+  // most nodes are leaves and never have one.
+  struct KidList {
+    std::vector<Id> ids;
+    std::uint32_t rowsValidBelow = 0;  // ids[0 .. rowsValidBelow) carry their true row
   };
   // Slots in fixed chunks: growing never moves an element, and indexing is a shift and a mask.
   template <class T>
@@ -151,9 +155,12 @@ class TreeStore {
   void Link(Id node, Id parent, Id before);  // before == kNone appends
   void Unlink(Id node);
   const std::vector<Id>& Kids(Id parent) const;
+  void DropKids(Node& node) const;
 
   Slots<LinkPart> m_links;
   mutable Slots<Node> m_nodes;
+  mutable std::vector<KidList> m_kidLists;
+  mutable std::vector<std::uint32_t> m_freeKidLists;
   std::vector<Id> m_free;
   int m_count = 0;
   int m_expandedCount = 0;
