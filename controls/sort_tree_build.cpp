@@ -18,7 +18,7 @@ struct SortFields {
         name(set->GetFieldOrdinal("sName_Sort")) {}
   long id, grade, name;
 };
-long SortId(_RecordsetPtr& set, const SortFields& fields) { return set->GetCollect(fields.id); }
+long SortId(_RecordsetPtr& set, const SortFields& fields) { return FieldLongAt(set, fields.id); }
 
 bool SamePrefix(const CString& a, const CString& b, int length) {
   return std::memcmp(a.GetString(), b.GetString(), static_cast<std::size_t>(length)) == 0;

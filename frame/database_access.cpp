@@ -32,6 +32,12 @@ void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connectio
   set->Open(_variant_t(sql.GetString()), connection.operator->(), adOpenStatic, adLockOptimistic, adCmdText);
 }
 
+long FieldLongAt(_RecordsetPtr& set, long ordinal) {
+  int value;
+  if (set->GetCollectInt(ordinal, value)) return value;
+  return set->GetCollect(ordinal);
+}
+
 CString FieldTextAt(_RecordsetPtr& set, long ordinal) {
   std::string gbk;
   if (set->GetCollectText(ordinal, gbk)) return CString(std::move(gbk));

@@ -31,3 +31,5 @@ void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connectio
 // VariantText(set->GetCollect(ordinal)) gives it, and raising as that does; a stored text is read
 // straight as text, without a variant. For loops over many rows.
 CString FieldTextAt(_RecordsetPtr& set, long ordinal);
+// Likewise a field read as a 32-bit number, as long(set->GetCollect(ordinal)) gives it.
+long FieldLongAt(_RecordsetPtr& set, long ordinal);

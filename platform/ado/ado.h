@@ -176,6 +176,9 @@ class _Recordset : public com::RefCounted {
   // and the result is true. For any other value (NULL, a number, a decimal) it is false and `gbk`
   // is untouched; GetCollect reads such a value.
   bool GetCollectText(long ordinal, std::string& gbk) const;
+  // ...and likewise an integer, when the field holds one that fits in an int and is no decimal;
+  // false for any other value, and for every value of a server book, with `value` untouched.
+  bool GetCollectInt(long ordinal, int& value) const;
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
   // change is not taken). VT_NULL or VT_EMPTY set SQL NULL.

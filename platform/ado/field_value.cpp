@@ -144,6 +144,14 @@ bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& 
   return true;
 }
 
+bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& out) {
+  if (value.type != CellType::Integer || type.kind == ColumnKind::Decimal ||
+      value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(value.integer);
+  return true;
+}
+
 OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field) {
   if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
   switch (type.kind) {

@@ -20,6 +20,9 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
 // variant ReadField gives would narrow to, converted straight from the stored bytes (lossily,
 // as every read). False, with `gbk` untouched, for any other value; ReadField reads those.
 bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk);
+// Likewise a stored integer that fits in an int, in a field that is no decimal: the value the
+// variant ReadField gives converts to.
+bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& out);
 
 // The value to store for a variant put into a field of that type. Decimal and integer fields
 // take numbers (a text must be one, else DISP_E_TYPEMISMATCH); a decimal is written as its text

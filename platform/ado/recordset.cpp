@@ -298,6 +298,16 @@ bool _Recordset::GetCollectText(long ordinal, std::string& gbk) const {
   });
 }
 
+bool _Recordset::GetCollectInt(long ordinal, int& value) const {
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    if (r.server) return false;
+    const int column = r.ColumnAt(ordinal);
+    return ado::detail::ReadFieldInt(r.CurrentValue(column), r.columns[static_cast<size_t>(column)].type, value);
+  });
+}
+
 void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
   return ado::detail::Guarded([&]() {
     Impl& r = *m_impl;

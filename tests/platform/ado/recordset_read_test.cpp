@@ -2,6 +2,8 @@
 // reading.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include "platform/afx/cstring.h"
 #include "platform/afx/variant_text.h"
@@ -252,6 +254,39 @@ TEST_F(RecordsetReadTest, TextsReadByOrdinalAreTheVariantsTexts) {
   goods->Close();
   EXPECT_EQ(Code(Raised([&] { goods->GetCollectText(name, got); })), 0x800A0E78u);
   EXPECT_EQ(Code(Raised([&] { goods->GetFieldOrdinal("sName_Gd"); })), 0x800A0E78u);
+}
+
+// Reading an integer field by ordinal without a variant gives the number the variant converts to,
+// and declines NULL, numbers beyond an int, decimals and texts, leaving the caller's value alone.
+TEST_F(RecordsetReadTest, IntegersReadByOrdinalAreTheVariantsNumbers) {
+  ExecSql(path,
+          "CREATE TABLE N (i INTEGER, d DECIMAL(18,2), t TEXT);"
+          "INSERT INTO N VALUES (7, 4, '5'), (-2147483648, NULL, 'x'), (2147483647, 1.5, NULL),"
+          " (2147483648, 2, '6'), (NULL, 3, '7'), ('9', 0, '8');");
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr n = Query(connection, "SELECT i, d, t FROM N");
+  const long i = n->GetFieldOrdinal("i"), d = n->GetFieldOrdinal("d"), t = n->GetFieldOrdinal("t");
+  const std::vector<std::optional<int>> expected = {7, -2147483647 - 1, 2147483647, std::nullopt, std::nullopt, 9};
+  for (const std::optional<int>& want : expected) {
+    int got = 12345;
+    EXPECT_EQ(n->GetCollectInt(i, got), want.has_value());
+    if (want) {
+      EXPECT_EQ(got, *want);
+      EXPECT_EQ(got, static_cast<long>(n->GetCollect(i)));
+    } else {
+      EXPECT_EQ(got, 12345);
+    }
+    int other = 12345;
+    EXPECT_FALSE(n->GetCollectInt(d, other)) << "a decimal field, whatever it stores";
+    EXPECT_FALSE(n->GetCollectInt(t, other)) << "a text field";
+    EXPECT_EQ(other, 12345);
+    n->MoveNext();
+  }
+  int got = 0;
+  EXPECT_EQ(Code(Raised([&] { n->GetCollectInt(i, got); })), 0x800A0BCDu);
+  EXPECT_EQ(Code(Raised([&] { n->GetCollectInt(99, got); })), 0x800A0CC1u);
+  n->Close();
+  EXPECT_EQ(Code(Raised([&] { n->GetCollectInt(i, got); })), 0x800A0E78u);
 }
 
 TEST_F(RecordsetReadTest, ChineseTextReadsBackAsTheModulesText) {
