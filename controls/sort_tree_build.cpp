@@ -1,6 +1,7 @@
 #include "controls/sort_tree_build.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,19 +10,17 @@
 
 namespace {
 
-// The fields a category row is read by, looked up once per query. Reading raises _com_error for
-// NULL or a value of no such type.
+// The fields a category row is read by, in the order of the table's columns, which the
+// recordset reads fastest. Reading raises _com_error for NULL or a value of no such type.
 struct SortFields {
   explicit SortFields(_RecordsetPtr& set)
-      : id(set->GetFieldOrdinal("nID_Sort")),
-        grade(set->GetFieldOrdinal("sGrade_Sort")),
-        name(set->GetFieldOrdinal("sName_Sort")) {}
-  long id, grade, name;
+      : reader(set), id(reader.AddNumber("nID_Sort")), name(reader.AddText("sName_Sort")), grade(reader.AddText("sGrade_Sort")) {}
+  RowFieldReader reader;
+  int id, name, grade;
 };
-long SortId(_RecordsetPtr& set, const SortFields& fields) { return FieldLongAt(set, fields.id); }
 
-bool SamePrefix(const CString& a, const CString& b, int length) {
-  return std::memcmp(a.GetString(), b.GetString(), static_cast<std::size_t>(length)) == 0;
+bool SamePrefix(const std::string& a, const CString& b, int length) {
+  return std::memcmp(a.data(), b.GetString(), static_cast<std::size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -31,28 +30,26 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     _RecordsetPtr& set = KVSet();
     CString sql = "SELECT * FROM [Sort] WHERE sGrade_Sort=''";
     OpenQuery(set, sql, KVCtn());
-    const SortFields rootFields(set);
-    const long rootId = SortId(set, rootFields);
-    const CString rootGrade = FieldTextAt(set, rootFields.grade);
-    const CString rootName = FieldTextAt(set, rootFields.name);
-    const HTREEITEM rootItem = tree.InsertItem(rootName, TVI_ROOT, TVI_LAST);
+    SortFields root(set);
+    root.reader.ReadRow();
+    const long rootId = root.reader.Number(root.id);
+    const CString rootGrade = root.reader.TakeText(root.grade);
+    const HTREEITEM rootItem = tree.InsertItem(root.reader.TakeText(root.name), TVI_ROOT, TVI_LAST);
     attach(rootItem, rootId, rootGrade);
     set->Close();
 
     sql.Format("SELECT * FROM [Sort] WHERE nID_Sort<>%d ORDER BY sGrade_Sort", static_cast<int>(rootId));
     OpenQuery(set, sql, KVCtn());
-    const SortFields fields(set);
+    SortFields row(set);
     // The stack holds the ancestors of the last placed item, from the root down to its parent.
     CString lastCode;
     HTREEITEM lastItem = rootItem;
     HTREEITEM parent = nullptr;
     std::vector<HTREEITEM> ancestors;
     while (!set->IsEOF()) {
-      // In the order of the table's columns, which the recordset reads fastest.
-      const long id = SortId(set, fields);
-      CString name = FieldTextAt(set, fields.name);
-      const CString code = FieldTextAt(set, fields.grade);
-      const int n = code.GetLength();
+      row.reader.ReadRow();
+      const std::string& code = row.reader.Text(row.grade);
+      const int n = static_cast<int>(code.size());
       const int m = lastCode.GetLength();
       bool placed = false;
       if (n > m) {
@@ -71,10 +68,10 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
         placed = true;  // beside the last item, codes not compared
       }
       if (placed) {
-        const HTREEITEM item = tree.InsertItem(std::move(name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
-        attach(item, id, code);
+        const HTREEITEM item = tree.InsertItem(row.reader.TakeText(row.name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
+        lastCode = row.reader.TakeText(row.grade);
+        attach(item, row.reader.Number(row.id), lastCode);
         lastItem = item;
-        lastCode = code;
       }
       set->MoveNext();
     }

@@ -32,14 +32,19 @@ void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connectio
   set->Open(_variant_t(sql.GetString()), connection.operator->(), adOpenStatic, adLockOptimistic, adCmdText);
 }
 
-long FieldLongAt(_RecordsetPtr& set, long ordinal) {
-  int value;
-  if (set->GetCollectInt(ordinal, value)) return value;
-  return set->GetCollect(ordinal);
+int RowFieldReader::Add(const char* name, bool asText) {
+  FieldRead field;
+  field.ordinal = m_set->GetFieldOrdinal(name);
+  field.asText = asText;
+  m_fields.push_back(std::move(field));
+  return static_cast<int>(m_fields.size() - 1);
 }
 
-CString FieldTextAt(_RecordsetPtr& set, long ordinal) {
-  std::string gbk;
-  if (set->GetCollectText(ordinal, gbk)) return CString(std::move(gbk));
-  return VariantText(set->GetCollect(ordinal));
+void RowFieldReader::ReadRow() {
+  m_set->GetCollectRow(m_fields.data(), static_cast<int>(m_fields.size()));
+  for (FieldRead& field : m_fields) {
+    if (field.read) continue;
+    if (field.asText) field.text = VariantText(m_set->GetCollect(field.ordinal)).str();
+    else field.number = m_set->GetCollect(field.ordinal);  // 32 bits, as the conversion gives it
+  }
 }

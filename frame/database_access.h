@@ -1,7 +1,9 @@
 // The one way the module talks to the database and reports a database error.
 #pragma once
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/export.h"
 #include "platform/ado/ado.h"
@@ -27,9 +29,26 @@ decltype(auto) GuardDatabase(Block&& block) {
 // static cursor, optimistic locking. Raises _com_error on failure.
 void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connection);
 
-// A text field of `set`'s current row by its ordinal (set->GetFieldOrdinal), as
-// VariantText(set->GetCollect(ordinal)) gives it, and raising as that does; a stored text is read
-// straight as text, without a variant. For loops over many rows.
-CString FieldTextAt(_RecordsetPtr& set, long ordinal);
-// Likewise a field read as a 32-bit number, as long(set->GetCollect(ordinal)) gives it.
-long FieldLongAt(_RecordsetPtr& set, long ordinal);
+// The fields a loop over many rows reads, looked up once by name and read a row at a time in one
+// call to the recordset: a text as VariantText(set->GetCollect(name)) gives it, a number as
+// long(set->GetCollect(name)) does, each raising as that does. A stored text or integer is read
+// without a variant.
+class RowFieldReader {
+ public:
+  explicit RowFieldReader(_RecordsetPtr& set) : m_set(set) {}
+  // The index of the field in this reader; raises for a name the recordset lacks.
+  int AddText(const char* name) { return Add(name, true); }
+  int AddNumber(const char* name) { return Add(name, false); }
+  // Reads every field of the current row.
+  void ReadRow();
+  long Number(int field) const { return m_fields[static_cast<size_t>(field)].number; }
+  const std::string& Text(int field) const { return m_fields[static_cast<size_t>(field)].text; }
+  // The text, moved out of the reader.
+  CString TakeText(int field) { return CString(std::move(m_fields[static_cast<size_t>(field)].text)); }
+
+ private:
+  int Add(const char* name, bool asText);
+
+  _RecordsetPtr& m_set;
+  std::vector<FieldRead> m_fields;
+};

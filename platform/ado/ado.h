@@ -127,6 +127,15 @@ class _Connection : public com::RefCounted {
 
 using _ConnectionPtr = _com_ptr_t<_Connection>;
 
+// One field of the current row as GetCollectRow reads it: by its ordinal, as text or as a number.
+struct FieldRead {
+  long ordinal = 0;
+  bool asText = true;
+  bool read = false;  // set when the value was read so; otherwise GetCollect reads it
+  int number = 0;     // as GetCollectInt gives it
+  std::string text;   // as GetCollectText gives it
+};
+
 // The rows of one query. Every cursor type is served as a static cursor: the query runs to its
 // end at Open and its rows are held (a snapshot), so the statement is finished before Open
 // returns. Changes go back to the table with PutCollect and Update under an optimistic check.
@@ -179,6 +188,10 @@ class _Recordset : public com::RefCounted {
   // ...and likewise an integer, when the field holds one that fits in an int and is no decimal;
   // false for any other value, and for every value of a server book, with `value` untouched.
   bool GetCollectInt(long ordinal, int& value) const;
+  // ...and several fields of the current row in one call, each read as those two read it and
+  // its `read` set accordingly (a field not read keeps its old text and number): one call a row
+  // instead of one a field, which counts in a loop over many rows.
+  void GetCollectRow(FieldRead* fields, int count) const;
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
   // change is not taken). VT_NULL or VT_EMPTY set SQL NULL.

@@ -137,21 +137,6 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
   Raise(DISP_E_TYPEMISMATCH, "Field \"" + field + "\" holds binary data, which cannot be read as a value.");
 }
 
-bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk) {
-  if (value.type != CellType::Text || type.kind == ColumnKind::Decimal) return false;
-  DWORD error = 0;
-  if (!win32::Utf8ToGbkLossy(value.bytes, gbk, error)) com::IssueTextError(error);
-  return true;
-}
-
-bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& out) {
-  if (value.type != CellType::Integer || type.kind == ColumnKind::Decimal ||
-      value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max())
-    return false;
-  out = static_cast<int>(value.integer);
-  return true;
-}
-
 OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field) {
   if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
   switch (type.kind) {

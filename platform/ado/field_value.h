@@ -2,11 +2,14 @@
 // GetCollect, variant -> value to store for PutCollect. Both raise _com_error.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "platform/ado/column_type.h"
 #include "platform/ado/row_store.h"
+#include "platform/com/text_errors.h"
 #include "platform/com/variant.h"
+#include "platform/win32/codepage.h"
 
 namespace ado::detail {
 
@@ -19,10 +22,22 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
 // The text of a stored text in a field that is no decimal, as code page 936 bytes: what the
 // variant ReadField gives would narrow to, converted straight from the stored bytes (lossily,
 // as every read). False, with `gbk` untouched, for any other value; ReadField reads those.
-bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk);
+// Both in line: loops over many rows read their fields here.
+inline bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk) {
+  if (value.type != CellType::Text || type.kind == ColumnKind::Decimal) return false;
+  DWORD error = 0;
+  if (!win32::Utf8ToGbkLossy(value.bytes, gbk, error)) com::IssueTextError(error);
+  return true;
+}
 // Likewise a stored integer that fits in an int, in a field that is no decimal: the value the
 // variant ReadField gives converts to.
-bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& out);
+inline bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& out) {
+  if (value.type != CellType::Integer || type.kind == ColumnKind::Decimal ||
+      value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(value.integer);
+  return true;
+}
 
 // The value to store for a variant put into a field of that type. Decimal and integer fields
 // take numbers (a text must be one, else DISP_E_TYPEMISMATCH); a decimal is written as its text

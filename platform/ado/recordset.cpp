@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -299,12 +300,47 @@ bool _Recordset::GetCollectText(long ordinal, std::string& gbk) const {
 }
 
 bool _Recordset::GetCollectInt(long ordinal, int& value) const {
-  return ado::detail::Guarded([&]() {
+  FieldRead field;
+  field.ordinal = ordinal;
+  field.asText = false;
+  GetCollectRow(&field, 1);
+  if (field.read) value = field.number;
+  return field.read;
+}
+
+void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
+  ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
     r.RequireOpen();
-    if (r.server) return false;
-    const int column = r.ColumnAt(ordinal);
-    return ado::detail::ReadFieldInt(r.CurrentValue(column), r.columns[static_cast<size_t>(column)].type, value);
+    if (r.server) {
+      for (FieldRead& f : std::span(fields, static_cast<size_t>(count)))
+        f.read = f.asText && r.server->ReadText(r.server->ColumnAt(f.ordinal), f.text);
+      return;
+    }
+    const auto read = [](FieldRead& f, const ado::detail::ValueView& value, const ado::detail::ColumnType& type) {
+      f.read = f.asText ? ado::detail::ReadFieldText(value, type, f.text) : ado::detail::ReadFieldInt(value, type, f.number);
+    };
+    const std::size_t columnCount = r.columns.size();
+    if (!r.pending.empty() || r.AtEnd()) {
+      for (FieldRead& f : std::span(fields, static_cast<size_t>(count))) {
+        const int column = ado::detail::ColumnAt(columnCount, f.ordinal);  // before the row's check
+        read(f, r.CurrentValue(column), r.columns[static_cast<size_t>(column)].type);
+      }
+      return;
+    }
+    // The row's cells in one walk from its start, each field's cell found on the way.
+    const char* const start = r.rows.RowData(r.current);
+    const char* p = start;
+    long at = 0;
+    for (FieldRead& f : std::span(fields, static_cast<size_t>(count))) {
+      const int column = ado::detail::ColumnAt(columnCount, f.ordinal);
+      if (column < at) p = start, at = 0;
+      for (; at < column; ++at) p = ado::detail::ReadCell(p, nullptr);
+      ado::detail::ValueView value;
+      p = ado::detail::ReadCell(p, &value);
+      ++at;
+      read(f, value, r.columns[static_cast<size_t>(column)].type);
+    }
   });
 }
 

@@ -55,6 +55,8 @@ class RowStore {
   // The bytes of a Text or Blob view stay valid until the next Set or AppendRow. In line: every
   // field read of every row comes here.
   inline ValueView Get(std::size_t row, int column) const;
+  // The first cell of a row, for reading its cells in order with ReadCell.
+  const char* RowData(std::size_t row) const { return m_arena + m_rowStart[row]; }
   // Replaces one cell: the row is written anew at the end of the arena (`value` may point into
   // the store).
   void Set(std::size_t row, int column, const ValueView& value);

@@ -233,6 +233,19 @@ TEST_F(RecordsetReadTest, TextsReadByOrdinalAreTheVariantsTexts) {
     EXPECT_FALSE(w->GetCollectText(d, other)) << "a decimal field, whatever it stores";
     EXPECT_FALSE(w->GetCollectText(i, other)) << "an integer field";
     EXPECT_EQ(other, "untouched");
+    // The row read in one call reads each field as the single reads do.
+    FieldRead row[4];
+    row[0].ordinal = t, row[1].ordinal = d, row[2].ordinal = i, row[3].ordinal = i;
+    row[3].asText = false;
+    for (FieldRead& f : row) f.text = "untouched", f.number = -5;
+    w->GetCollectRow(row, 4);
+    EXPECT_EQ(row[0].read, isText);
+    EXPECT_EQ(row[0].text, isText ? got : "untouched");
+    EXPECT_FALSE(row[1].read || row[2].read);
+    EXPECT_EQ(row[1].text + row[2].text, "untoucheduntouched");
+    int number = -5;
+    EXPECT_EQ(row[3].read, w->GetCollectInt(i, number));
+    EXPECT_EQ(row[3].number, number);
     w->MoveNext();
   }
   w->Close();

@@ -91,11 +91,20 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
   r = Query(connection, "SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort");
   std::vector<std::string> grades;
   const long nameField = r->GetFieldOrdinal("sName_Sort");
+  FieldRead row[2];  // the tree's road: a row in one call, the id left to the variant on a server
+  row[0].ordinal = r->GetFieldOrdinal("nID_Sort"), row[0].asText = false;
+  row[1].ordinal = nameField;
   for (; !r->IsEOF(); r->MoveNext()) {
     grades.push_back(Text(r, "sGrade_Sort"));
-    std::string name;  // the tree's road: by ordinal, without a variant
+    std::string name;  // by ordinal, without a variant
     EXPECT_TRUE(r->GetCollectText(nameField, name));
     EXPECT_EQ(name, Text(r, "sName_Sort"));
+    r->GetCollectRow(row, 2);
+    EXPECT_TRUE(row[1].read);
+    EXPECT_EQ(row[1].text, name);
+    if (row[0].read) {
+      EXPECT_EQ(row[0].number, static_cast<int>(r->GetCollect("nID_Sort")));
+    }
   }
   std::string untouched = "untouched";
   r->MoveFirst();
