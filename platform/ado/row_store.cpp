@@ -82,11 +82,14 @@ RowStore::~RowStore() {
 }
 
 void RowStore::Reset(int columns) {
-  std::free(m_arena);
-  std::free(m_rowStart);
-  m_arena = nullptr;
-  m_rowStart = nullptr;
-  m_arenaSize = m_arenaCapacity = m_rowCapacity = m_rows = 0;
+  if (m_arenaCapacity + m_rowCapacity * sizeof *m_rowStart > kKeptBytes) {
+    std::free(m_arena);
+    std::free(m_rowStart);
+    m_arena = nullptr;
+    m_rowStart = nullptr;
+    m_arenaCapacity = m_rowCapacity = 0;
+  }
+  m_arenaSize = m_rows = 0;
   m_columns = columns;
   m_lastRow = SIZE_MAX;
 }

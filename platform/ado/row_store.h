@@ -5,6 +5,9 @@
 // snapshot and the grid it fills are alive together. Reading a value skips the cells before it
 // in its row, starting from the last cell read when the same row is read on to the right.
 // Both buffers grow by reallocation, which for large buffers remaps pages instead of copying.
+// Emptied for the next query, they are kept while they hold at most kKeptBytes together: a
+// recordset opened query after query (the module's shared one) then writes into pages it has,
+// instead of growing and faulting in fresh ones each time.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +48,8 @@ class RowStore {
   ~RowStore();
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
+
+  static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
 
   // Empties the store for rows of `columns` cells.
   void Reset(int columns);

@@ -19,21 +19,6 @@ TreeStore::TreeStore() {
   m_nodes[kTop].expanded = true;
 }
 
-TreeStore::Id TreeStore::Allocate() {
-  Id id;
-  if (!m_free.empty()) {
-    id = m_free.back();
-    m_free.pop_back();
-  } else {
-    id = static_cast<Id>(m_links.size());
-    m_links.emplace_back();
-    m_nodes.emplace_back();
-  }
-  m_links[id].state |= kLive;
-  ++m_count;
-  return id;
-}
-
 void TreeStore::Free(Id id) {
   if (m_nodes[id].expanded) --m_expandedCount;
   const std::uint32_t generation = m_links[id].state & ~kLive;
@@ -48,6 +33,7 @@ void TreeStore::Free(Id id) {
 
 TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage,
                                 DWORD_PTR data) {
+  if (after == TVI_LAST && !m_observer) return Append(parent, std::move(text), image, selectedImage, data);
   Id before = kNone;  // the sibling the new node goes in front of; kNone appends
   int row = 0;
   if (after == TVI_LAST || (after == TVI_FIRST && m_links[parent].firstChild == kNone)) {
@@ -73,39 +59,55 @@ TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString&& text, int 
   return id;
 }
 
+TreeStore::Id TreeStore::Append(Id parent, CString&& text, int image, int selectedImage, DWORD_PTR data) {
+  // The path of every item a tree is filled with: each slot looked up once.
+  const Id id = Allocate();
+  LinkPart& link = m_links[id];
+  Node& node = m_nodes[id];
+  node.text = std::move(text);
+  node.image = image;
+  node.selectedImage = selectedImage;
+  link.data = data;
+  LinkLast(id, link, node, parent, m_links[parent], m_nodes[parent]);
+  return id;
+}
+
+void TreeStore::LinkLast(Id id, LinkPart& link, Node& node, Id parent, LinkPart& p, Node& pn) {
+  link.parent = parent;
+  link.prev = p.lastChild;
+  if (p.lastChild != kNone) m_links[p.lastChild].next = id;
+  else p.firstChild = id;
+  p.lastChild = id;
+  if (pn.kids != kNone) {
+    KidList& kids = m_kidLists[pn.kids];
+    node.row = pn.childCount;
+    kids.ids.push_back(id);
+    if (kids.rowsValidBelow == node.row) ++kids.rowsValidBelow;
+  }
+  ++pn.childCount;
+}
+
 void TreeStore::Link(Id id, Id parent, Id before) {
   LinkPart& link = m_links[id];
   LinkPart& p = m_links[parent];
   Node& node = m_nodes[id];
   Node& pn = m_nodes[parent];
+  if (before == kNone) return LinkLast(id, link, node, parent, p, pn);
   link.parent = parent;
-  if (before == kNone) {
-    link.prev = p.lastChild;
-    if (p.lastChild != kNone) m_links[p.lastChild].next = id;
-    else p.firstChild = id;
-    p.lastChild = id;
-    if (pn.kids != kNone) {
-      KidList& kids = m_kidLists[pn.kids];
-      node.row = pn.childCount;
-      kids.ids.push_back(id);
-      if (kids.rowsValidBelow == node.row) ++kids.rowsValidBelow;
-    }
+  LinkPart& b = m_links[before];
+  link.next = before;
+  link.prev = b.prev;
+  if (b.prev != kNone) m_links[b.prev].next = id;
+  else p.firstChild = id;
+  b.prev = id;
+  if (pn.kids != kNone && m_observer) {
+    const auto at = static_cast<std::uint32_t>(Row(before));
+    KidList& kids = m_kidLists[pn.kids];
+    kids.ids.insert(kids.ids.begin() + at, id);
+    node.row = at;
+    kids.rowsValidBelow = std::min(kids.rowsValidBelow, at + 1);
   } else {
-    LinkPart& b = m_links[before];
-    link.next = before;
-    link.prev = b.prev;
-    if (b.prev != kNone) m_links[b.prev].next = id;
-    else p.firstChild = id;
-    b.prev = id;
-    if (pn.kids != kNone && m_observer) {
-      const auto at = static_cast<std::uint32_t>(Row(before));
-      KidList& kids = m_kidLists[pn.kids];
-      kids.ids.insert(kids.ids.begin() + at, id);
-      node.row = at;
-      kids.rowsValidBelow = std::min(kids.rowsValidBelow, at + 1);
-    } else {
-      DropKids(pn);
-    }
+    DropKids(pn);
   }
   ++pn.childCount;
 }

@@ -150,9 +150,25 @@ class TreeStore {
     std::size_t m_size = 0;
   };
 
-  Id Allocate();
+  Id Allocate() {
+    Id id;
+    if (!m_free.empty()) {
+      id = m_free.back();
+      m_free.pop_back();
+    } else {
+      id = static_cast<Id>(m_links.size());
+      m_links.emplace_back();
+      m_nodes.emplace_back();
+    }
+    m_links[id].state |= kLive;
+    ++m_count;
+    return id;
+  }
+  // Insert's path for a new last child while no observer is set.
+  Id Append(Id parent, CString&& text, int image, int selectedImage, DWORD_PTR data);
   void Free(Id node);
   void Link(Id node, Id parent, Id before);  // before == kNone appends
+  void LinkLast(Id id, LinkPart& link, Node& node, Id parent, LinkPart& p, Node& pn);
   void Unlink(Id node);
   const std::vector<Id>& Kids(Id parent) const;
   void DropKids(Node& node) const;

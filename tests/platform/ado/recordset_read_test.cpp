@@ -59,6 +59,37 @@ TEST_F(RecordsetReadTest, RecordCountAndEndOverNoneOneAndManyRows) {
   }
 }
 
+// One recordset opened query after query, as the module's shared one is, reads each query's rows
+// alone: a small query after a large one, none after many, and one larger than what is kept.
+TEST_F(RecordsetReadTest, AReopenedRecordsetReadsEachQuerysRowsAlone) {
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr set;
+  ASSERT_EQ(set.CreateInstance("ADODB.Recordset"), S_OK);
+  struct Case {
+    const char* sql;
+    long rows;
+    const char* lastText;
+  } cases[] = {
+      {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+       " SELECT i, 'row ' || i AS t FROM n", 3000, "row 3000"},
+      {"SELECT 7 AS i, 'seven' AS t", 1, "seven"},
+      {"SELECT 1 AS i, 'x' AS t WHERE 0", 0, nullptr},
+      {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000)"
+       " SELECT i, printf('%050d', i) AS t FROM n", 60000, "00000000000000000000000000000000000000000000060000"},
+      {"SELECT 8 AS i, 'eight' AS t", 1, "eight"},
+  };
+  for (const Case& c : cases) {
+    set->Open(c.sql, connection.GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
+    ASSERT_EQ(set->GetRecordCount(), c.rows) << c.sql;
+    std::string last;
+    for (; !set->IsEOF(); set->MoveNext()) last = VariantText(set->GetCollect("t")).str();
+    if (c.lastText) {
+      EXPECT_EQ(last, c.lastText) << c.sql;
+    }
+    set->Close();
+  }
+}
+
 TEST_F(RecordsetReadTest, TheSnapshotIsFinishedWhenOpenReturns) {
   _ConnectionPtr connection = Connect();
   _RecordsetPtr goods = Query(connection, "SELECT * FROM Goods ORDER BY nID_Gd");
