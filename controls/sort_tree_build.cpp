@@ -1,7 +1,6 @@
 #include "controls/sort_tree_build.h"
 
 #include <cstring>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,8 +18,8 @@ struct SortFields {
   int id, name, grade;
 };
 
-bool SamePrefix(const std::string& a, const CString& b, int length) {
-  return std::memcmp(a.data(), b.GetString(), static_cast<std::size_t>(length)) == 0;
+bool SamePrefix(const CString& a, const CString& b, int length) {
+  return std::memcmp(a.GetString(), b.GetString(), static_cast<std::size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -48,8 +47,8 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     std::vector<HTREEITEM> ancestors;
     while (!set->IsEOF()) {
       row.reader.ReadRow();
-      const std::string& code = row.reader.Text(row.grade);
-      const int n = static_cast<int>(code.size());
+      const CString& code = row.reader.Text(row.grade);
+      const int n = code.GetLength();
       const int m = lastCode.GetLength();
       bool placed = false;
       if (n > m) {

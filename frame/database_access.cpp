@@ -35,16 +35,18 @@ void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connectio
 int RowFieldReader::Add(const char* name, bool asText) {
   FieldRead field;
   field.ordinal = m_set->GetFieldOrdinal(name);
-  field.asText = asText;
-  m_fields.push_back(std::move(field));
+  m_texts.emplace_back();
+  if (asText) field.text = &m_texts.back().str();
+  m_fields.push_back(field);
   return static_cast<int>(m_fields.size() - 1);
 }
 
 void RowFieldReader::ReadRow() {
   m_set->GetCollectRow(m_fields.data(), static_cast<int>(m_fields.size()));
-  for (FieldRead& field : m_fields) {
+  for (size_t i = 0; i < m_fields.size(); ++i) {
+    FieldRead& field = m_fields[i];
     if (field.read) continue;
-    if (field.asText) field.text = VariantText(m_set->GetCollect(field.ordinal)).str();
+    if (field.text) m_texts[i] = VariantText(m_set->GetCollect(field.ordinal));
     else field.number = m_set->GetCollect(field.ordinal);  // 32 bits, as the conversion gives it
   }
 }

@@ -1,6 +1,7 @@
 // The one way the module talks to the database and reports a database error.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,13 +43,14 @@ class RowFieldReader {
   // Reads every field of the current row.
   void ReadRow();
   long Number(int field) const { return m_fields[static_cast<size_t>(field)].number; }
-  const std::string& Text(int field) const { return m_fields[static_cast<size_t>(field)].text; }
-  // The text, moved out of the reader.
-  CString TakeText(int field) { return CString(std::move(m_fields[static_cast<size_t>(field)].text)); }
+  const CString& Text(int field) const { return m_texts[static_cast<size_t>(field)]; }
+  // The text, to be moved out of the reader; the next row's read fills it again.
+  CString&& TakeText(int field) { return std::move(m_texts[static_cast<size_t>(field)]); }
 
  private:
   int Add(const char* name, bool asText);
 
   _RecordsetPtr& m_set;
   std::vector<FieldRead> m_fields;
+  std::deque<CString> m_texts;  // the texts read, filled in place (unused for numbers); they stay put
 };

@@ -130,10 +130,9 @@ using _ConnectionPtr = _com_ptr_t<_Connection>;
 // One field of the current row as GetCollectRow reads it: by its ordinal, as text or as a number.
 struct FieldRead {
   long ordinal = 0;
-  bool asText = true;
-  bool read = false;  // set when the value was read so; otherwise GetCollect reads it
-  int number = 0;     // as GetCollectInt gives it
-  std::string text;   // as GetCollectText gives it
+  std::string* text = nullptr;  // a text field: its text goes here, as GetCollectText gives it
+  bool read = false;            // set when the value was read so; otherwise GetCollect reads it
+  int number = 0;               // a field without `text`: its number, as GetCollectInt gives it
 };
 
 // The rows of one query. Every cursor type is served as a static cursor: the query runs to its

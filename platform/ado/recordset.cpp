@@ -302,7 +302,6 @@ bool _Recordset::GetCollectText(long ordinal, std::string& gbk) const {
 bool _Recordset::GetCollectInt(long ordinal, int& value) const {
   FieldRead field;
   field.ordinal = ordinal;
-  field.asText = false;
   GetCollectRow(&field, 1);
   if (field.read) value = field.number;
   return field.read;
@@ -314,11 +313,11 @@ void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
     r.RequireOpen();
     if (r.server) {
       for (FieldRead& f : std::span(fields, static_cast<size_t>(count)))
-        f.read = f.asText && r.server->ReadText(r.server->ColumnAt(f.ordinal), f.text);
+        f.read = f.text && r.server->ReadText(r.server->ColumnAt(f.ordinal), *f.text);
       return;
     }
     const auto read = [](FieldRead& f, const ado::detail::ValueView& value, const ado::detail::ColumnType& type) {
-      f.read = f.asText ? ado::detail::ReadFieldText(value, type, f.text) : ado::detail::ReadFieldInt(value, type, f.number);
+      f.read = f.text ? ado::detail::ReadFieldText(value, type, *f.text) : ado::detail::ReadFieldInt(value, type, f.number);
     };
     const std::size_t columnCount = r.columns.size();
     if (!r.pending.empty() || r.AtEnd()) {

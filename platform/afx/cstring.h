@@ -36,6 +36,7 @@ class CString {
   const char* GetString() const { return m_s.c_str(); }
   operator const char*() const { return m_s.c_str(); }  // NOLINT: LPCTSTR
   const std::string& str() const { return m_s; }
+  std::string& str() { return m_s; }  // the bytes themselves, for a text filled in place
 
   CString Left(int count) const;
   CString Mid(int first) const;

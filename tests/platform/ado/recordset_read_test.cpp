@@ -266,14 +266,15 @@ TEST_F(RecordsetReadTest, TextsReadByOrdinalAreTheVariantsTexts) {
     EXPECT_EQ(other, "untouched");
     // The row read in one call reads each field as the single reads do.
     FieldRead row[4];
+    std::string texts[3] = {"untouched", "untouched", "untouched"};
     row[0].ordinal = t, row[1].ordinal = d, row[2].ordinal = i, row[3].ordinal = i;
-    row[3].asText = false;
-    for (FieldRead& f : row) f.text = "untouched", f.number = -5;
+    for (int f = 0; f < 3; ++f) row[f].text = &texts[f];
+    for (FieldRead& f : row) f.number = -5;
     w->GetCollectRow(row, 4);
     EXPECT_EQ(row[0].read, isText);
-    EXPECT_EQ(row[0].text, isText ? got : "untouched");
+    EXPECT_EQ(texts[0], isText ? got : "untouched");
     EXPECT_FALSE(row[1].read || row[2].read);
-    EXPECT_EQ(row[1].text + row[2].text, "untoucheduntouched");
+    EXPECT_EQ(texts[1] + texts[2], "untoucheduntouched");
     int number = -5;
     EXPECT_EQ(row[3].read, w->GetCollectInt(i, number));
     EXPECT_EQ(row[3].number, number);

@@ -92,8 +92,9 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
   std::vector<std::string> grades;
   const long nameField = r->GetFieldOrdinal("sName_Sort");
   FieldRead row[2];  // the tree's road: a row in one call, the id left to the variant on a server
-  row[0].ordinal = r->GetFieldOrdinal("nID_Sort"), row[0].asText = false;
-  row[1].ordinal = nameField;
+  std::string rowName;
+  row[0].ordinal = r->GetFieldOrdinal("nID_Sort");
+  row[1].ordinal = nameField, row[1].text = &rowName;
   for (; !r->IsEOF(); r->MoveNext()) {
     grades.push_back(Text(r, "sGrade_Sort"));
     std::string name;  // by ordinal, without a variant
@@ -101,7 +102,7 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
     EXPECT_EQ(name, Text(r, "sName_Sort"));
     r->GetCollectRow(row, 2);
     EXPECT_TRUE(row[1].read);
-    EXPECT_EQ(row[1].text, name);
+    EXPECT_EQ(rowName, name);
     if (row[0].read) {
       EXPECT_EQ(row[0].number, static_cast<int>(r->GetCollect("nID_Sort")));
     }
