@@ -297,12 +297,6 @@ BOOL CTreeCtrl::DeleteAllItems() {
   return TRUE;
 }
 
-BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
-  const TreeStore::Id node = m_store->Resolve(hItem);
-  if (node == TreeStore::kNone || node == TreeStore::kTop) return FALSE;
-  m_store->SetData(node, dwData);
-  return TRUE;
-}
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
   const TreeStore::Id node = m_store->Resolve(hItem);

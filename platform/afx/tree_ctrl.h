@@ -141,6 +141,13 @@ inline DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
   return node == afx::TreeStore::kNone || node == afx::TreeStore::kTop ? 0 : m_store->Data(node);
 }
 
+inline BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
+  const afx::TreeStore::Id node = m_store->Resolve(hItem);
+  if (node == afx::TreeStore::kNone || node == afx::TreeStore::kTop) return FALSE;
+  m_store->SetData(node, dwData);
+  return TRUE;
+}
+
 inline HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
   const afx::TreeStore::Id from = hItem == nullptr ? afx::TreeStore::kTop : m_store->Resolve(hItem);
   return from == afx::TreeStore::kNone ? nullptr : HandleOf(m_store->FirstChild(from));

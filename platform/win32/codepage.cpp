@@ -130,6 +130,33 @@ inline bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
   return true;
 }
 
+// True when no byte has its high bit set: a short text in two overlapping loads, a long one a
+// word at a time.
+inline bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  constexpr std::uint64_t kHigh8 = 0x8080808080808080u;
+  constexpr std::uint32_t kHigh4 = 0x80808080u;
+  if (n >= 8) {
+    std::uint64_t word, last;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      if (word & kHigh8) return false;
+    }
+    std::memcpy(&last, p + n - 8, 8);
+    return !(last & kHigh8);
+  }
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return !((first | last) & kHigh4);
+  }
+  unsigned char bits = 0;
+  for (std::size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  return bits < 0x80;
+}
+
 template <class F>
 bool Guarded(DWORD& error, F&& body) {
   try {
@@ -148,9 +175,7 @@ bool Guarded(DWORD& error, F&& body) {
 
 bool GbkToUtf8(std::string_view gbk, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
-    size_t ascii = 0;
-    while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80) ++ascii;
-    if (ascii == gbk.size()) {  // field names and most SQL: no growth, no scratch buffer
+    if (IsAscii(gbk)) {  // field names and most SQL: no growth, no scratch buffer
       out.assign(gbk);
       return true;
     }
@@ -191,13 +216,7 @@ template <bool Lossy>
 bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
     // All ASCII (codes, digits, most of SQL): the bytes as they stand.
-    std::size_t ascii = 0;
-    for (std::uint64_t word; ascii + 8 <= utf8.size(); ascii += 8) {
-      std::memcpy(&word, utf8.data() + ascii, 8);
-      if (word & 0x8080808080808080u) break;
-    }
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-    if (ascii == utf8.size()) {
+    if (IsAscii(utf8)) {
       out.assign(utf8);
       return true;
     }

@@ -85,6 +85,25 @@ TEST(Codepage, ReadTextIsNarrowedLossily) {
   EXPECT_EQ(out, "x???y") << "a surrogate pair is one character, a lone surrogate another";
 }
 
+// A text is taken for ASCII a word at a time: one character of another kind at any place of a
+// short or a long text is still found, in both directions.
+TEST(Codepage, OneNonAsciiCharacterIsFoundAtAnyPlace) {
+  for (size_t length = 1; length <= 20; ++length)
+    for (size_t at = 0; at < length; ++at) {
+      std::string utf8(length, 'a'), lossy(length, 'a'), gbk(length, 'a');
+      utf8.replace(at, 1, "\xC3\xA4");  // ä, which code page 936 lacks
+      lossy[at] = '?';
+      gbk.replace(at, 1, "\xBB\xF5");  // 货
+      std::string narrowed, widened;
+      DWORD error = 0;
+      ASSERT_TRUE(win32::Utf8ToGbkLossy(utf8, narrowed, error));
+      EXPECT_EQ(narrowed, lossy) << length << " " << at;
+      EXPECT_FALSE(win32::Utf8ToGbk(utf8, narrowed, error)) << length << " " << at;
+      ASSERT_TRUE(win32::GbkToUtf8(gbk, widened, error));
+      EXPECT_EQ(widened, std::string(at, 'a') + "\xE8\xB4\xA7" + std::string(length - at - 1, 'a'));
+    }
+}
+
 // The UTF-8 reader against the UTF-16 one, which decodes nothing: every code point, alone and
 // between ASCII and Chinese neighbours (the reader has a path for runs of ASCII and one for
 // three-byte characters), strict and lossy; and the broken forms, which only the strict reader
