@@ -23,10 +23,16 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
 // variant ReadField gives would narrow to, converted straight from the stored bytes (lossily,
 // as every read). False, with `gbk` untouched, for any other value; ReadField reads those.
 // Both in line: loops over many rows read their fields here.
-inline bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk) {
-  if (value.type != CellType::Text || type.kind == ColumnKind::Decimal) return false;
+inline bool IsPlainText(CellType cell, const ColumnType& type) {
+  return cell == CellType::Text && type.kind != ColumnKind::Decimal;
+}
+inline void ReadTextBytes(std::string_view utf8, std::string& gbk) {
   DWORD error = 0;
-  if (!win32::Utf8ToGbkLossy(value.bytes, gbk, error)) com::IssueTextError(error);
+  if (!win32::Utf8ToGbkLossy(utf8, gbk, error)) com::IssueTextError(error);
+}
+inline bool ReadFieldText(const ValueView& value, const ColumnType& type, std::string& gbk) {
+  if (!IsPlainText(value.type, type)) return false;
+  ReadTextBytes(value.bytes, gbk);
   return true;
 }
 // Likewise a stored integer that fits in an int, in a field that is no decimal: the value the

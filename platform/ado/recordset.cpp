@@ -335,10 +335,20 @@ void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
       const int column = ado::detail::ColumnAt(columnCount, f.ordinal);
       if (column < at) p = start, at = 0;
       for (; at < column; ++at) p = ado::detail::ReadCell(p, nullptr);
+      ++at;
+      const ado::detail::ColumnType& type = r.columns[static_cast<size_t>(column)].type;
+      if (f.text && ado::detail::IsPlainText(static_cast<ado::detail::CellType>(*p), type)) {
+        // A text read into a text, the usual case: converted where its bytes lie.
+        std::uint64_t length;
+        const char* bytes = ado::detail::ReadVarint(p + 1, length);
+        ado::detail::ReadTextBytes(std::string_view(bytes, static_cast<size_t>(length)), *f.text);
+        f.read = true;
+        p = bytes + length;
+        continue;
+      }
       ado::detail::ValueView value;
       p = ado::detail::ReadCell(p, &value);
-      ++at;
-      read(f, value, r.columns[static_cast<size_t>(column)].type);
+      read(f, value, type);
     }
   });
 }

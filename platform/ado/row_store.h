@@ -84,16 +84,21 @@ class RowStore {
   mutable std::uint64_t m_nextOffset = 0;
 };
 
+// The varint at `p` (an integer's zig-zag form, or a length), and the byte after it.
+inline const char* ReadVarint(const char* p, std::uint64_t& value) {
+  value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return p;
+  }
+}
+
 // The cell at `p`: its value (when `out` is given), and the start of the next cell.
 inline const char* ReadCell(const char* p, ValueView* out) {
   const auto type = static_cast<CellType>(*p++);
   std::uint64_t u = 0;
-  if (type == CellType::Integer || type == CellType::Text || type == CellType::Blob)
-    for (int shift = 0;; shift += 7) {  // a varint: the integer's zig-zag form, or a length
-      const auto b = static_cast<unsigned char>(*p++);
-      u |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-      if (!(b & 0x80)) break;
-    }
+  if (type == CellType::Integer || type == CellType::Text || type == CellType::Blob) p = ReadVarint(p, u);
   switch (type) {
     case CellType::Integer:
       if (out) out->integer = static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);

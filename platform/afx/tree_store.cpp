@@ -60,7 +60,7 @@ TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString&& text, int 
 }
 
 TreeStore::Id TreeStore::Append(Id parent, CString&& text, int image, int selectedImage, DWORD_PTR data) {
-  // The path of every item a tree is filled with: each slot looked up once.
+  // Each slot looked up once.
   const Id id = Allocate();
   LinkPart& link = m_links[id];
   Node& node = m_nodes[id];
