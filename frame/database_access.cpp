@@ -42,7 +42,7 @@ int RowFieldReader::Add(const char* name, bool asText) {
 }
 
 void RowFieldReader::ReadRow() {
-  m_set->GetCollectRow(m_fields.data(), static_cast<int>(m_fields.size()));
+  if (m_set->GetCollectRow(m_fields.data(), static_cast<int>(m_fields.size()))) return;
   for (size_t i = 0; i < m_fields.size(); ++i) {
     FieldRead& field = m_fields[i];
     if (field.read) continue;

@@ -307,17 +307,22 @@ bool _Recordset::GetCollectInt(long ordinal, int& value) const {
   return field.read;
 }
 
-void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
-  ado::detail::Guarded([&]() {
+bool _Recordset::GetCollectRow(FieldRead* fields, int count) const {
+  return ado::detail::Guarded([&]() {
     const Impl& r = *m_impl;
     r.RequireOpen();
     if (r.server) {
-      for (FieldRead& f : std::span(fields, static_cast<size_t>(count)))
+      bool all = true;
+      for (FieldRead& f : std::span(fields, static_cast<size_t>(count))) {
         f.read = f.text && r.server->ReadText(r.server->ColumnAt(f.ordinal), *f.text);
-      return;
+        all = all && f.read;
+      }
+      return all;
     }
-    const auto read = [](FieldRead& f, const ado::detail::ValueView& value, const ado::detail::ColumnType& type) {
+    bool all = true;
+    const auto read = [&all](FieldRead& f, const ado::detail::ValueView& value, const ado::detail::ColumnType& type) {
       f.read = f.text ? ado::detail::ReadFieldText(value, type, *f.text) : ado::detail::ReadFieldInt(value, type, f.number);
+      all = all && f.read;
     };
     const std::size_t columnCount = r.columns.size();
     if (!r.pending.empty() || r.AtEnd()) {
@@ -325,7 +330,7 @@ void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
         const int column = ado::detail::ColumnAt(columnCount, f.ordinal);  // before the row's check
         read(f, r.CurrentValue(column), r.columns[static_cast<size_t>(column)].type);
       }
-      return;
+      return all;
     }
     // The row's cells in one walk from its start, each field's cell found on the way.
     const char* const start = r.rows.RowData(r.current);
@@ -350,6 +355,7 @@ void _Recordset::GetCollectRow(FieldRead* fields, int count) const {
       p = ado::detail::ReadCell(p, &value);
       read(f, value, type);
     }
+    return all;
   });
 }
 

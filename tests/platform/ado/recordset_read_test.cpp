@@ -270,8 +270,9 @@ TEST_F(RecordsetReadTest, TextsReadByOrdinalAreTheVariantsTexts) {
     row[0].ordinal = t, row[1].ordinal = d, row[2].ordinal = i, row[3].ordinal = i;
     for (int f = 0; f < 3; ++f) row[f].text = &texts[f];
     for (FieldRead& f : row) f.number = -5;
-    w->GetCollectRow(row, 4);
+    EXPECT_FALSE(w->GetCollectRow(row, 4)) << "a decimal field is never read so";
     EXPECT_EQ(row[0].read, isText);
+    EXPECT_EQ(w->GetCollectRow(row, 1), isText) << "true when every field was read";
     EXPECT_EQ(texts[0], isText ? got : "untouched");
     EXPECT_FALSE(row[1].read || row[2].read);
     EXPECT_EQ(texts[1] + texts[2], "untoucheduntouched");

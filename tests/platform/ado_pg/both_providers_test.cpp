@@ -100,7 +100,7 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
     std::string name;  // by ordinal, without a variant
     EXPECT_TRUE(r->GetCollectText(nameField, name));
     EXPECT_EQ(name, Text(r, "sName_Sort"));
-    r->GetCollectRow(row, 2);
+    EXPECT_EQ(r->GetCollectRow(row, 2), row[0].read);
     EXPECT_TRUE(row[1].read);
     EXPECT_EQ(rowName, name);
     if (row[0].read) {
