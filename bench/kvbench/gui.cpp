@@ -38,6 +38,9 @@ void Settle() {
     QThread::msleep(5);
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Windows destroyed since go now, as a host's event loop deletes them: processEvents outside
+  // a running loop leaves them, and every window shown later would pay for each one still alive.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void RunInModal(CDialog& dialog, const std::function<void()>& inside) {
