@@ -33,7 +33,7 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     root.reader.ReadRow();
     const long rootId = root.reader.Number(root.id);
     const CString rootGrade = root.reader.TakeText(root.grade);
-    const HTREEITEM rootItem = tree.InsertItem(root.reader.TakeText(root.name), TVI_ROOT, TVI_LAST);
+    const HTREEITEM rootItem = tree.InsertItem(root.reader.Text(root.name), TVI_ROOT, TVI_LAST);
     attach(rootItem, rootId, rootGrade);
     set->Close();
 

@@ -189,8 +189,8 @@ class _Recordset : public com::RefCounted {
   bool GetCollectInt(long ordinal, int& value) const;
   // ...and several fields of the current row in one call, each read as those two read it and
   // its `read` set accordingly (a field not read keeps its old text and number): one call a row
-  // instead of one a field, which counts in a loop over many rows.
-  // True when every field was read so.
+  // instead of one a field, which counts in a loop over many rows. True when every field was read
+  // so.
   bool GetCollectRow(FieldRead* fields, int count) const;
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
