@@ -100,10 +100,6 @@ struct _Recordset::Impl {
     const ado::detail::ResultColumn& info = columns[static_cast<size_t>(column)];
     return ado::detail::ReadField(value, info.type, info.name);
   }
-  bool ReadColumnText(int column, std::string& gbk) const {
-    const ado::detail::ValueView value = CurrentValue(column);
-    return ado::detail::ReadFieldText(value, columns[static_cast<size_t>(column)].type, gbk);
-  }
 
   int ColumnNamed(std::string_view utf8) const { return ado::detail::ColumnNamed(fields, utf8); }
   int ColumnOf(const _variant_t& index) const { return ado::detail::ColumnOf(fields, columns.size(), index); }
@@ -292,11 +288,10 @@ long _Recordset::GetFieldOrdinal(const char* name) const {
 }
 
 bool _Recordset::GetCollectText(long ordinal, std::string& gbk) const {
-  return ado::detail::Guarded([&]() {
-    const Impl& r = *m_impl;
-    r.RequireOpen();
-    return r.server ? r.server->ReadText(r.server->ColumnAt(ordinal), gbk) : r.ReadColumnText(r.ColumnAt(ordinal), gbk);
-  });
+  FieldRead field;
+  field.ordinal = ordinal;
+  field.text = &gbk;
+  return GetCollectRow(&field, 1);
 }
 
 bool _Recordset::GetCollectInt(long ordinal, int& value) const {

@@ -241,9 +241,7 @@ HTREEITEM CTreeCtrl::InsertNode(HTREEITEM hParent, HTREEITEM hInsertAfter, CStri
   const TreeStore::Id parent = hParent == nullptr ? TreeStore::kTop : m_store->Resolve(hParent);
   if (parent == TreeStore::kNone) return nullptr;
   if (hInsertAfter == nullptr || hInsertAfter == TVI_SORT) hInsertAfter = TVI_LAST;
-  const TreeStore::Id node = hInsertAfter == TVI_LAST && !m_store->Observer()
-                                 ? m_store->Append(parent, std::move(text), image, selectedImage, data)
-                                 : m_store->Insert(parent, hInsertAfter, std::move(text), image, selectedImage, data);
+  const TreeStore::Id node = m_store->Insert(parent, hInsertAfter, std::move(text), image, selectedImage, data);
   return node == TreeStore::kNone ? nullptr : m_store->Handle(node);
 }
 

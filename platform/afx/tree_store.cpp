@@ -31,9 +31,8 @@ void TreeStore::Free(Id id) {
   --m_count;
 }
 
-TreeStore::Id TreeStore::Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage,
-                                DWORD_PTR data) {
-  if (after == TVI_LAST && !m_observer) return Append(parent, std::move(text), image, selectedImage, data);
+TreeStore::Id TreeStore::InsertAnywhere(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage,
+                                        DWORD_PTR data) {
   Id before = kNone;  // the sibling the new node goes in front of; kNone appends
   int row = 0;
   if (after == TVI_LAST || (after == TVI_FIRST && m_links[parent].firstChild == kNone)) {

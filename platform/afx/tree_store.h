@@ -67,9 +67,11 @@ class TreeStore {
 
   // Inserts under `parent` (kTop for the top level) after `after`: a child of `parent`, or one of
   // TVI_FIRST / TVI_LAST. Returns kNone when `after` is no child of `parent`.
-  Id Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage, DWORD_PTR data);
-  // Insert with TVI_LAST while no observer is set: the path of every item a tree is filled with.
-  Id Append(Id parent, CString&& text, int image, int selectedImage, DWORD_PTR data);
+  // In line for the path of every item a tree is filled with: a last child while no observer is set.
+  Id Insert(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage, DWORD_PTR data) {
+    if (after == TVI_LAST && !m_observer) return Append(parent, std::move(text), image, selectedImage, data);
+    return InsertAnywhere(parent, after, std::move(text), image, selectedImage, data);
+  }
   // Removes the node and its whole branch.
   void Remove(Id node);
   // Removes every node. Handles given out before stay stale for ever.
@@ -166,6 +168,8 @@ class TreeStore {
     ++m_count;
     return id;
   }
+  Id Append(Id parent, CString&& text, int image, int selectedImage, DWORD_PTR data);
+  Id InsertAnywhere(Id parent, HTREEITEM after, CString&& text, int image, int selectedImage, DWORD_PTR data);
   void Free(Id node);
   void Link(Id node, Id parent, Id before);  // before == kNone appends
   void LinkLast(Id id, LinkPart& link, Node& node, Id parent, LinkPart& p, Node& pn);

@@ -25,35 +25,33 @@ struct Tables {
 
 // Built once, by the first conversion of the process.
 [[gnu::noinline]] const Tables* BuildTables() {
-  return [] {
-    auto* t = new Tables;
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP936");
-    auto convert = [&](const char* in, size_t inLen) -> char16_t {
-      char16_t unit[4] = {};
-      char* src = const_cast<char*>(in);
-      char* dst = reinterpret_cast<char*>(unit);
-      size_t srcLeft = inLen, dstLeft = sizeof unit;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0 ||
-          sizeof unit - dstLeft != 2)
-        return 0;
-      return unit[0];
-    };
-    for (int b = 1; b < 0x100; ++b) {
-      char c = static_cast<char>(b);
-      if (char16_t u = convert(&c, 1)) t->toUnicode[b] = u;
+  auto* t = new Tables;
+  iconv_t cd = iconv_open("UTF-16LE", "CP936");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP936");
+  auto convert = [&](const char* in, size_t inLen) -> char16_t {
+    char16_t unit[4] = {};
+    char* src = const_cast<char*>(in);
+    char* dst = reinterpret_cast<char*>(unit);
+    size_t srcLeft = inLen, dstLeft = sizeof unit;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0 ||
+        sizeof unit - dstLeft != 2)
+      return 0;
+    return unit[0];
+  };
+  for (int b = 1; b < 0x100; ++b) {
+    char c = static_cast<char>(b);
+    if (char16_t u = convert(&c, 1)) t->toUnicode[b] = u;
+  }
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      if (char16_t u = convert(pair, 2)) t->toUnicode[lead << 8 | trail] = u;
     }
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-      for (int trail = 0x40; trail <= 0xFE; ++trail) {
-        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        if (char16_t u = convert(pair, 2)) t->toUnicode[lead << 8 | trail] = u;
-      }
-    iconv_close(cd);
-    for (int code = 0xFFFF; code > 0; --code)  // lower codes win when two map to one character
-      if (char16_t u = t->toUnicode[code]) t->toGbk[u] = static_cast<std::uint16_t>(code);
-    return t;
-  }();
+  iconv_close(cd);
+  for (int code = 0xFFFF; code > 0; --code)  // lower codes win when two map to one character
+    if (char16_t u = t->toUnicode[code]) t->toGbk[u] = static_cast<std::uint16_t>(code);
+  return t;
 }
 
 inline const Tables& tables() {
