@@ -100,7 +100,8 @@ def plot(results, path):
     import matplotlib.pyplot as plt
 
     colours = {"floor": "black", "module": "tab:blue", "QSqlQueryModel": "tab:orange",
-               "QTableWidget": "tab:red", "QTreeWidget": "tab:red", "FindItemBySortID": "tab:blue"}
+               "QTableWidget": "tab:red", "QTreeWidget": "tab:red", "FindItemBySortID": "tab:blue",
+               "built": "tab:blue", "Qt show": "tab:green"}
     styles = {"list_root": "-", "list_name": "--", "list_search": ":"}
     fig, (ax_list, ax_tree, ax_mem) = plt.subplots(1, 3, figsize=(17, 5.5))
 
@@ -124,6 +125,10 @@ def plot(results, path):
         x, y = series("tree", case, "peak_kib", 1 / 1024)
         if x:
             ax_mem.plot(x, y, "-.", marker="s", color=colours[case], label=f"tree: {case}")
+    for case, label in (("built", "tree: built, not shown"), ("Qt show", "tree: Qt's bare show of the shown items")):
+        x, y = series("tree", case, "median_s", 1e3)
+        if x:
+            ax_tree.plot(x, y, ":", marker="o", color=colours[case], label=label)
     for case, label in (("floor", "walk: bare pointer walk"), ("FindItemBySortID", "walk: FindItemBySortID x10")):
         x, y = series("walk", case, "median_s", 1e3)
         if x:

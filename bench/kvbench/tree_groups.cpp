@@ -1,9 +1,11 @@
 // The category tree: CreateSortTree in a window that is still hidden, then shown to its first
-// paint, as a dialog builds its tree in OnInitDialog; the same tree as a QTreeWidget; and the
-// selection dialog's opening to the first paint of its filled tree.
+// paint, as a dialog builds its tree in OnInitDialog (and the building alone, without the show);
+// the same tree as a QTreeWidget; and the selection dialog's opening to the first paint of its
+// filled tree.
 #include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -29,13 +31,15 @@ const RECT kTreeRect{0, 0, 170, 400};  // the dialog's tree, in pixels
 
 class TreeSession : public Session {
  public:
-  explicit TreeSession(const std::string& path) : m_bare(OpenBare(path)), m_db(PeerDatabase(path)) {}
+  explicit TreeSession(const std::string& path) : m_bare(OpenBare(path)), m_db(PeerDatabase(path)) {
+    ReadSortRows(m_bare, m_shownRows);
+  }
   ~TreeSession() override {
     DropModule();
     sqlite3_close(m_bare);
   }
 
-  void Reset(const std::string& /*name*/) override {
+  void Reset(const std::string& name) override {
     std::vector<SortRow>().swap(m_rows);
     DropModule();
     m_peer.reset();
@@ -49,6 +53,8 @@ class TreeSession : public Session {
     m_peerTree = new QTreeWidget(m_peer.get());
     m_peerTree->setHeaderHidden(true);
     m_peerTree->setGeometry(0, 0, 170, 400);
+    m_bareShow.reset();
+    if (name == "Qt show") MakeBareShow();
     Settle();
   }
 
@@ -68,6 +74,20 @@ class TreeSession : public Session {
       if (m_tree->GetCount() == 0) throw std::runtime_error("an empty tree");
       return seconds;
     }
+    if (name == "built") {  // the module's share before the window shows: the tree filled, still hidden
+      const auto start = Clock::now();
+      m_tree->CreateSortTree(true);
+      const double seconds = SecondsSince(start);
+      if (m_tree->GetCount() == 0) throw std::runtime_error("an empty tree");
+      return seconds;
+    }
+    if (name == "Qt show") {
+      PaintWatch watch(m_bareView->viewport());
+      const auto start = Clock::now();
+      m_bareShow->show();
+      watch.Wait();
+      return SecondsSince(start);
+    }
     if (name == "QTreeWidget") {
       PaintWatch watch(m_peerTree->viewport());
       const auto start = Clock::now();
@@ -84,6 +104,28 @@ class TreeSession : public Session {
     m_tree.reset();
     if (m_window) m_window->DestroyWindow();
     m_window.reset();
+  }
+
+  // What Qt alone takes to show what the module's tree shows at first, in a window of the same
+  // size: a QTreeView over a QStandardItemModel of the root and the two levels below it (the
+  // second so that the first shows its expand buttons), the root expanded.
+  void MakeBareShow() {
+    m_bareShow = std::make_unique<QWidget>();
+    m_bareShow->resize(200, 420);
+    m_bareView = new QTreeView(m_bareShow.get());
+    m_bareView->setHeaderHidden(true);
+    m_bareView->setUniformRowHeights(true);
+    m_bareView->setGeometry(0, 0, 170, 400);
+    auto* model = new QStandardItemModel(m_bareView);
+    auto* root = new QStandardItem(QString::fromStdString(m_shownRows.front().name));
+    model->appendRow(root);
+    QStandardItem* top = nullptr;
+    for (const SortRow& row : m_shownRows) {
+      if (row.grade.size() == 2) root->appendRow(top = new QStandardItem(QString::fromStdString(row.name)));
+      else if (row.grade.size() == 4 && top) top->appendRow(new QStandardItem(QString::fromStdString(row.name)));
+    }
+    m_bareView->setModel(model);
+    m_bareView->expand(model->index(0, 0));
   }
 
   // The same two queries and the same placing by code length, each item holding its id and code.
@@ -116,6 +158,9 @@ class TreeSession : public Session {
   sqlite3* m_bare;
   QSqlDatabase m_db;
   std::vector<SortRow> m_rows;
+  std::vector<SortRow> m_shownRows;  // read once, for the bare show
+  std::unique_ptr<QWidget> m_bareShow;
+  QTreeView* m_bareView = nullptr;
   std::unique_ptr<CWnd> m_window;
   std::unique_ptr<CGoodsSortTreeCtrl_TN> m_tree;
   std::unique_ptr<QWidget> m_peer;
@@ -200,6 +245,8 @@ std::vector<Group> TreeGroups(const Sizes& sizes) {
     group.rows = categories;
     group.cases = {"floor", "module", "QTreeWidget"};
     group.memoryCases = group.cases;
+    group.cases.push_back("built");
+    group.cases.push_back("Qt show");
     group.rounds = sizes.treeRounds;
     group.open = [categories](const std::function<void(Session&)>& body) {
       const std::string path = BookPath(categories, 0);
