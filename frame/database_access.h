@@ -1,7 +1,6 @@
 // The one way the module talks to the database and reports a database error.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,5 +51,6 @@ class RowFieldReader {
 
   _RecordsetPtr& m_set;
   std::vector<FieldRead> m_fields;
-  std::deque<CString> m_texts;  // the texts read, filled in place (unused for numbers); they stay put
+  std::vector<bool> m_asText;
+  std::vector<CString> m_texts;  // the texts read, filled in place (unused for numbers)
 };

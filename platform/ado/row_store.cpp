@@ -33,6 +33,32 @@ char* PutVarint(char* p, std::uint64_t value) {
   return p;
 }
 
+// Copies `n` bytes between buffers that do not overlap. Most cells of a book are short texts: up
+// to 32 bytes take two overlapping moves of a fixed size instead of a call.
+template <std::size_t kSize>
+inline void CopyEnds(char* to, const char* from, std::size_t n) {
+  char head[kSize], tail[kSize];
+  std::memcpy(head, from, kSize);
+  std::memcpy(tail, from + n - kSize, kSize);
+  std::memcpy(to, head, kSize);
+  std::memcpy(to + n - kSize, tail, kSize);
+}
+
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    if (n > 32) std::memcpy(to, from, n);
+    else CopyEnds<16>(to, from, n);
+  } else if (n >= 8) {
+    CopyEnds<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyEnds<4>(to, from, n);
+  } else if (n) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }
@@ -113,7 +139,7 @@ inline void RowStore::AppendCell(const ValueView& value) {
     case CellType::Text:
     case CellType::Blob:
       p = PutVarint(p, value.bytes.size());
-      if (!value.bytes.empty()) std::memcpy(p, value.bytes.data(), value.bytes.size());
+      CopyBytes(p, value.bytes.data(), value.bytes.size());
       p += value.bytes.size();
       break;
     case CellType::Null:

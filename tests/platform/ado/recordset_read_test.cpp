@@ -90,6 +90,20 @@ TEST_F(RecordsetReadTest, AReopenedRecordsetReadsEachQuerysRowsAlone) {
   }
 }
 
+// Texts of every length up to past the longest copied in fixed moves come back byte for byte.
+TEST_F(RecordsetReadTest, TextsOfEveryLengthReadBackWhole) {
+  const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr set = Query(connection,
+                            ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                             " SELECT i, substr('" + pattern + "', 1 + i % 7, i) AS t FROM n")
+                                .c_str());
+  ASSERT_EQ(set->GetRecordCount(), 61);
+  for (long length = 0; !set->IsEOF(); set->MoveNext(), ++length)
+    EXPECT_EQ(VariantText(set->GetCollect("t")).str(), pattern.substr(static_cast<size_t>(length % 7), static_cast<size_t>(length)))
+        << length;
+}
+
 TEST_F(RecordsetReadTest, TheSnapshotIsFinishedWhenOpenReturns) {
   _ConnectionPtr connection = Connect();
   _RecordsetPtr goods = Query(connection, "SELECT * FROM Goods ORDER BY nID_Gd");
