@@ -35,11 +35,12 @@ void OpenQuery(_RecordsetPtr& set, const CString& sql, _ConnectionPtr& connectio
 int RowFieldReader::Add(const char* name, bool asText) {
   FieldRead field;
   field.ordinal = m_set->GetFieldOrdinal(name);
-  m_fields.push_back(field);
-  m_asText.push_back(asText);
   m_texts.emplace_back();
-  // The texts may have moved: each text field points at its own again.
-  for (size_t i = 0; i < m_fields.size(); ++i) m_fields[i].text = m_asText[i] ? &m_texts[i].str() : nullptr;
+  if (asText) field.text = &m_texts.back().str();
+  m_fields.push_back(field);
+  // The texts may have moved: each text field (the ones with a text) points at its own again.
+  for (size_t i = 0; i < m_fields.size(); ++i)
+    if (m_fields[i].text) m_fields[i].text = &m_texts[i].str();
   return static_cast<int>(m_fields.size() - 1);
 }
 

@@ -51,6 +51,5 @@ class RowFieldReader {
 
   _RecordsetPtr& m_set;
   std::vector<FieldRead> m_fields;
-  std::vector<bool> m_asText;
   std::vector<CString> m_texts;  // the texts read, filled in place (unused for numbers)
 };

@@ -297,7 +297,6 @@ BOOL CTreeCtrl::DeleteAllItems() {
   return TRUE;
 }
 
-
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
   const TreeStore::Id node = m_store->Resolve(hItem);
   return node == TreeStore::kNone || node == TreeStore::kTop ? CString() : m_store->Text(node);
