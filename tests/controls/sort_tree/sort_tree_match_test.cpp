@@ -68,6 +68,24 @@ TEST_F(SortTreeMatchTest, RenameAndDeleteChangeOnlyTheFirstItemOfTheId) {
   EXPECT_EQ(sorttree::LiveRecordCount(), 3 + 4 + 3);
 }
 
+// Each tree finds its own item: in the second tree category 3 was deleted and added again, so
+// its item has another handle there than in the others.
+TEST_F(SortTreeMatchTest, EachTreeFindsItsOwnItemOfTheCategory) {
+  second.DeleteItem(second.FindItemBySortID(3));
+  second.AddSortItem(second.FindItemBySortID(2), "a1", 3, "0101");
+  ASSERT_NE(second.FindItemBySortID(3), first.FindItemBySortID(3));
+
+  first.Match_SetItemText(3, "renamed");
+  for (CGoodsSortTreeCtrl_TN* tree : {&first, &second, &third}) {
+    EXPECT_EQ(tree->GetItemText(tree->FindItemBySortID(3)), "renamed");
+  }
+  second.Match_DeleteSortItem(3);
+  for (CGoodsSortTreeCtrl_TN* tree : {&first, &second, &third}) {
+    EXPECT_EQ(tree->FindItemBySortID(3), nullptr);
+  }
+  EXPECT_EQ(sorttree::LiveRecordCount(), 3 * 4);
+}
+
 TEST_F(SortTreeMatchTest, RemovedTreesNoLongerFollow) {
   second.RemoveFromMatch();
   const std::string secondBefore = kvtest::Render(second);

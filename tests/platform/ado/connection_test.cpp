@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/afx/cstring.h"
@@ -92,6 +93,32 @@ TEST_F(ConnectionTest, BeginTransTakesTheWriteLockAtOnce) {
   first->CommitTrans();
   EXPECT_EQ(second->BeginTrans(), 1);
   second->CommitTrans();
+}
+
+// Every end of a transaction gives up the turn among the writers: the next one gets in at once,
+// long before its timeout (after a timeout in the queue it would still get in, only late).
+TEST_F(ConnectionTest, EveryEndOfATransactionLetsTheNextWriterInAtOnce) {
+  constexpr int kTimeoutMs = 10000;
+  const struct {
+    const char* name;
+    void (*end)(_ConnectionPtr&);
+  } ends[] = {
+      {"CommitTrans", [](_ConnectionPtr& c) { c->CommitTrans(); }},
+      {"RollbackTrans", [](_ConnectionPtr& c) { c->RollbackTrans(); }},
+      {"Close", [](_ConnectionPtr& c) { c->Close(); }},
+      {"release", [](_ConnectionPtr& c) { c = nullptr; }},
+  };
+  _ConnectionPtr next = Connect();
+  next->SetBusyTimeout(kTimeoutMs);
+  for (const auto& end : ends) {
+    _ConnectionPtr first = Connect();
+    first->BeginTrans();
+    end.end(first);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(next->BeginTrans(), 1) << end.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(kTimeoutMs / 2)) << end.name;
+    next->CommitTrans();
+  }
 }
 
 TEST_F(ConnectionTest, RollbackTransDropsTheWrites) {

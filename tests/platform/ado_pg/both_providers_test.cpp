@@ -158,6 +158,22 @@ TEST_P(BothProvidersTest, StockLimitsAreStoredInATransactionAndReadBack) {
   r->Close();
 }
 
+// After Update every field that shows a changed column holds the stored value, not only the
+// field that was put; a field of another column keeps its own.
+TEST_P(BothProvidersTest, UpdateRefreshesEveryFieldOfTheChangedColumn) {
+  _ConnectionPtr connection = Connect();
+  _RecordsetPtr r = Query(connection,
+                          "SELECT nID_Gd, deLowerStock_Gd, deLowerStock_Gd AS shownLower, deUpperStock_Gd AS shownUpper"
+                          " FROM Goods WHERE nID_Gd=5");
+  const std::string upperBefore = Decimal(r, "shownUpper");
+  r->PutCollect("deLowerStock_Gd", "7.5");
+  r->Update();
+  EXPECT_EQ(Decimal(r, "deLowerStock_Gd"), "7.50");
+  EXPECT_EQ(Decimal(r, "shownLower"), "7.50");
+  EXPECT_EQ(Decimal(r, "shownUpper"), upperBefore);
+  r->Close();
+}
+
 TEST_P(BothProvidersTest, AStoreOfALimitChangedSinceItWasReadIsRefused) {
   _ConnectionPtr mine = Connect(), theirs = Connect();
   _RecordsetPtr a = Query(mine, "SELECT * FROM Goods WHERE nID_Gd=7");
