@@ -54,6 +54,27 @@ int OpenRetry(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Opens `path` read-only when it is a regular file (or a link to one); else -1 with errno set.
+// A FIFO would block the open until someone writes and a device may never end, so neither is
+// opened for real: the first look leaves them alone, and the open itself does not wait, so a
+// FIFO that takes the file's place meanwhile is still turned away by the check that follows.
+int OpenRegular(const char* path, int flags, mode_t mode = 0) {
+  struct stat st {};
+  if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  int fd = OpenRetry(path, flags | O_NONBLOCK | O_NOCTTY, mode);  // no effect on a regular file
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Reads up to `size` bytes at `offset`; the count, 0 at the end, -1 on an error.
 ssize_t ReadAt(int fd, char* buffer, size_t size, uint64_t offset) {
   ssize_t n;
@@ -125,7 +146,7 @@ int ScanOpenFile(int fd, Scanner& scanner) {
 }
 
 int ScanFile(const std::string& path, Scanner& scanner) {
-  Fd fd(OpenRetry(path.c_str(), O_RDONLY));
+  Fd fd(OpenRegular(path.c_str(), O_RDONLY));
   if (fd.get() < 0) return errno;
   return ScanOpenFile(fd.get(), scanner);
 }
@@ -246,10 +267,10 @@ bool FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait) 
   };
   for (;;) {
     Release();
-    m_fd = OpenRetry(path.c_str(), O_RDONLY);
+    m_fd = OpenRegular(path.c_str(), O_RDONLY);
     if (m_fd < 0) {
       if (errno != ENOENT) return false;
-      m_fd = OpenRetry(path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);  // 0666 less the umask
+      m_fd = OpenRegular(path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);  // 0666 less the umask
       if (m_fd < 0) {
         struct stat link {};
         if (errno != EEXIST || (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))) return false;

@@ -26,6 +26,7 @@ bool MakeFolders(const std::string& folder);
 std::string FollowLink(const std::string& path);
 
 // Feeds the file's bytes to the scanner until it has what it needs; 0 or the errno of the failure.
+// Anything but a regular file (or a link to one) fails at once: EISDIR for a folder, else EINVAL.
 int ScanFile(const std::string& path, Scanner& scanner);
 int ScanOpenFile(int fd, Scanner& scanner);
 // Copies bytes [from, to) of `in` to `out`; `to` = kToEnd copies to the end of the file.
@@ -53,7 +54,8 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  // Waits at most `wait` for the lock; false when it was not had in that time or on an error.
+  // Waits at most `wait` for the lock; false when it was not had in that time, on an error, or
+  // when the path holds anything but a regular file.
   bool Acquire(const std::string& path, std::chrono::milliseconds wait);
   int fd() const { return m_fd; }
   // The locked file's status (owner and mode for its replacement).

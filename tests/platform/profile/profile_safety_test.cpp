@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win32/profile.h"
+#include "platform/win32/profile_files.h"
 #include "temp_folder.h"
 
 namespace {
@@ -157,6 +158,45 @@ TEST(ProfileSafety, ConcurrentWritersOfDifferentKeysLoseNone) {
       EXPECT_EQ(GetPrivateProfileIntA("Shared", key.c_str(), -1, path.c_str()), static_cast<UINT>(i)) << key;
     }
   }
+}
+
+// Something at the path that is no regular file is refused at once: readers give the default,
+// writers fail, and it stays as it was. Each case runs in a child with an alarm, so a call that
+// blocks (opening a FIFO nobody writes) or reads for ever (a device) ends it by SIGALRM.
+TEST(ProfileSafety, PathThatIsNoRegularFileIsRefusedAtOnce) {
+  TempFolder folder;
+  const std::string fifo = folder / "fifo.ini", dir = folder / "dir.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (folder / "to-fifo.ini").c_str()), 0);
+  // Only read: a write through a link replaces the link's target.
+  ASSERT_EQ(symlink("/dev/zero", (folder / "to-zero.ini").c_str()), 0);
+  const std::set<std::string> before = folder.Entries();
+  const struct {
+    const char* name;
+    bool write;
+  } cases[] = {{"fifo.ini", true}, {"to-fifo.ini", true}, {"dir.ini", true}, {"to-zero.ini", false}};
+  for (const auto& c : cases) {
+    const std::string path = folder / c.name;
+    pid_t child = Spawn([&] {
+      alarm(10);
+      char buffer[16];
+      if (GetPrivateProfileStringA("A", "k", "dflt", buffer, sizeof buffer, path.c_str()) != 4 ||
+          std::string(buffer) != "dflt")
+        return 10;
+      if (GetPrivateProfileIntA("A", "n", 7, path.c_str()) != 7) return 11;
+      if (!c.write) return 0;
+      if (WritePrivateProfileStringA("A", "k", "v", path.c_str())) return 12;
+      win32::profile::FileLock lock;  // also when a FIFO comes in after the writer's first look
+      return lock.Acquire(path, std::chrono::milliseconds(100)) ? 13 : 0;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitExitCode(child), 0) << c.name << " (142: blocked until the alarm)";
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(folder.Entries(), before);
 }
 
 TEST(ProfileSafety, WriteIntoMissingFolderFailsAndCreatesNothing) {
