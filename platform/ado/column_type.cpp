@@ -15,7 +15,7 @@ std::string Upper(std::string_view s) {
 }
 
 // Reads "(p)" or "(p,s)" with optional blanks after a type word; false when it is not that.
-bool ReadPrecisionScale(std::string_view s, int& scale) {
+bool ReadPrecisionScale(std::string_view s, int& precision, int& scale) {
   size_t i = 0;
   auto blanks = [&] {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
@@ -26,7 +26,6 @@ bool ReadPrecisionScale(std::string_view s, int& scale) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i - start < 4) out = out * 10 + (s[i++] - '0');
     return i > start && (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i])));
   };
-  int precision = 0;
   scale = 0;
   blanks();
   if (i >= s.size() || s[i++] != '(') return false;
@@ -61,9 +60,9 @@ ColumnType ClassifyDeclaredType(const char* declaredType) {
   std::string_view rest(type);
   while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
   for (std::string_view word : {std::string_view("DECIMAL"), std::string_view("NUMERIC")}) {
-    int scale = 0;
-    if (rest.substr(0, word.size()) == word && ReadPrecisionScale(rest.substr(word.size()), scale))
-      return {ColumnKind::Decimal, scale};
+    int precision = 0, scale = 0;
+    if (rest.substr(0, word.size()) == word && ReadPrecisionScale(rest.substr(word.size()), precision, scale))
+      return {ColumnKind::Decimal, scale, precision};
   }
   return {ColumnKind::Numeric};
 }

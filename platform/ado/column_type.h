@@ -17,11 +17,13 @@ enum class ColumnKind : unsigned char {
 
 struct ColumnType {
   ColumnKind kind = ColumnKind::Untyped;
-  int scale = 0;  // digits after the point, for Decimal
+  int scale = 0;      // digits after the point, for Decimal
+  int precision = 0;  // digits in all, for Decimal
 };
 
 // Classifies a declared type by the engine's affinity rules; nullptr (an expression) is Untyped.
 // A scale above 28, the decimal's limit, is not taken: the column is then plain Numeric.
+// DECIMAL(p) has scale 0.
 ColumnType ClassifyDeclaredType(const char* declaredType);
 
 }  // namespace ado::detail

@@ -20,6 +20,32 @@ namespace {
   Raise(DISP_E_OVERFLOW, "The value does not fit field \"" + field + "\".");
 }
 
+com::Magnitude Pow10(int n) {
+  com::Magnitude p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// A double keeps every number of at most 15 significant digits exactly: it reads back with the
+// same digits at the column's scale.
+constexpr int kDoubleDigits = 15;
+
+// Refuses a value (at the column's scale) that a book cannot keep exactly, alike on both books:
+// 10^precision at the scale or more, the server's NUMERIC(p,s) rule; and, for a value with a
+// fraction, more digits than a double keeps, which is how the embedded book stores such a value
+// (an integral one it stores as an integer, exactly).
+void RequireKept(const DECIMAL& d, const ColumnType& type, const std::string& field) {
+  const com::Magnitude m = com::MagnitudeOf(d);
+  const bool fraction = m % Pow10(d.scale) != 0;
+  const bool tooLarge = type.precision > 0 && type.precision <= 38 && m >= Pow10(type.precision);
+  if (!tooLarge && !(fraction && m >= Pow10(kDoubleDigits))) return;
+  const std::string why = tooLarge ? "it keeps " + std::to_string(type.precision - type.scale) + " digits before the point"
+                                   : "it keeps a value with a fraction to " + std::to_string(kDoubleDigits) +
+                                         " digits in all";
+  Raise(DISP_E_OVERFLOW,
+        "The value " + com::DecimalToScaledText(d) + " does not fit field \"" + field + "\": " + why + ".");
+}
+
 DECIMAL ScaledInteger(std::int64_t v, int scale, const std::string& field) {
   const bool negative = v < 0;
   com::Magnitude m = negative ? static_cast<com::Magnitude>(-(v + 1)) + 1 : static_cast<com::Magnitude>(v);
@@ -90,6 +116,24 @@ OwnedValue Real(double d) {
   return v;
 }
 
+// A kept decimal as the value to store: an integral one that fits 64 bits as an integer, which
+// both books keep exactly (the embedded book would turn its text into a double first); any other
+// as its text at the scale.
+OwnedValue DecimalToStore(const DECIMAL& d) {
+  const com::Magnitude whole = com::MagnitudeOf(d) / Pow10(d.scale);
+  const auto limit = static_cast<com::Magnitude>(std::numeric_limits<std::int64_t>::max());
+  if (com::MagnitudeOf(d) % Pow10(d.scale) != 0 || whole > limit) return Text(com::DecimalToScaledText(d));
+  const auto value = static_cast<std::int64_t>(whole);
+  return Integer(d.sign ? -value : value);
+}
+
+// The server's NUMERIC has no negative zero: a stored value that rounds to zero reads without
+// its sign on both books.
+DECIMAL WithoutNegativeZero(DECIMAL d) {
+  if (com::MagnitudeOf(d) == 0) d.sign = 0;
+  return d;
+}
+
 }  // namespace
 
 bool DecimalFromStoredDouble(double value, int scale, DECIMAL& out) {
@@ -123,13 +167,11 @@ _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::
       if (decimal) {
         DECIMAL d;
         if (!DecimalFromStoredDouble(value.real, type.scale, d)) RaiseOverflow(field);
-        return d;
+        return WithoutNegativeZero(d);
       }
       return _variant_t(value.real);
     case CellType::Text:
-      if (decimal) {
-        return ParseDecimalAt(value.bytes, type.scale, field);
-      }
+      if (decimal) return WithoutNegativeZero(ParseDecimalAt(value.bytes, type.scale, field));
       return _variant_t(_bstr_t::FromUtf8(std::string(value.bytes)));
     case CellType::Blob:
       break;
@@ -141,7 +183,9 @@ OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const s
   if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
   switch (type.kind) {
     case ColumnKind::Decimal: {
-      return Text(com::DecimalToScaledText(AsDecimalAt(value, type.scale, field)));
+      const DECIMAL d = AsDecimalAt(value, type.scale, field);
+      RequireKept(d, type, field);
+      return DecimalToStore(d);
     }
     case ColumnKind::Integer:
       return Integer(AsInteger(value, field));

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace com {
@@ -65,9 +64,12 @@ struct ParsedNumber {
   long long scale = 0;
 };
 
+// White space of the "C" locale, whatever locale the host set.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 bool ParseNumber(std::string_view text, ParsedNumber& p) {
   size_t i = 0, n = text.size();
-  auto space = [&](size_t k) { return k < n && std::isspace(static_cast<unsigned char>(text[k])); };
+  auto space = [&](size_t k) { return k < n && IsSpace(text[k]); };
   while (space(i)) ++i;
   if (i < n && (text[i] == '+' || text[i] == '-')) p.negative = text[i++] == '-';
   long long pointShift = 0;  // digits after the point
@@ -163,9 +165,12 @@ bool DecimalFromText(std::string_view text, int scale, DECIMAL& out) {
 bool DecimalFromDouble(double value, int scale, DECIMAL& out) {
   if (!std::isfinite(value) || scale < 0 || scale > DECIMAL_MAX_SCALE) return false;
   if (std::fabs(value) >= 8e28) return false;
+  // The exact decimal of the binary value, rounded as printf rounds it, but with a point whatever
+  // the process locale.
   char text[400];
-  std::snprintf(text, sizeof text, "%.*f", scale, value);  // exact decimal of the binary value, rounded
-  return DecimalFromText(text, out) && RescaleDecimal(out, scale);
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, scale);
+  return written.ec == std::errc() && DecimalFromText(std::string_view(text, written.ptr), out) &&
+         RescaleDecimal(out, scale);
 }
 
 bool RescaleDecimal(DECIMAL& d, int scale) {
@@ -192,7 +197,7 @@ double DecimalToDouble(const DECIMAL& d) {
 double TextToDouble(std::string_view text) {
   // from_chars, unlike strtod, ignores the process locale (a host's locale may use a comma).
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && IsSpace(text[i])) ++i;
   if (i < text.size() && text[i] == '+') ++i;
   double value = 0;
   std::from_chars(text.data() + i, text.data() + text.size(), value);

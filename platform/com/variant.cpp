@@ -1,5 +1,6 @@
 #include "platform/com/variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -104,10 +105,13 @@ _variant_t::operator DECIMAL() const {
       return d;
     }
     case VT_R8: {
-      // Fifteen significant digits, as the platform's double-to-decimal conversion keeps.
+      // Fifteen significant digits, as the platform's double-to-decimal conversion keeps, written
+      // with a point whatever the process locale.
       char text[64];
-      std::snprintf(text, sizeof text, "%.15g", m_double);
-      if (!std::isfinite(m_double) || !com::DecimalFromText(text, d)) _com_issue_error(DISP_E_OVERFLOW);
+      const auto written = std::to_chars(text, text + sizeof text, m_double, std::chars_format::general, 15);
+      if (!std::isfinite(m_double) || written.ec != std::errc() ||
+          !com::DecimalFromText(std::string_view(text, written.ptr), d))
+        _com_issue_error(DISP_E_OVERFLOW);
       return d;
     }
     case VT_DECIMAL:

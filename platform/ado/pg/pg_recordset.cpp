@@ -3,14 +3,15 @@
 #include <libpq-fe.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/field_value.h"
 #include "platform/ado/provider_error.h"
+#include "platform/com/decimal.h"
 
 using ado::detail::CellType;
 using ado::detail::ColumnKind;
@@ -47,9 +48,8 @@ std::optional<std::string> ParameterText(const OwnedValue& v) {
     case CellType::Real: {
       if (std::isnan(v.real)) return "NaN";
       if (std::isinf(v.real)) return v.real > 0 ? "Infinity" : "-Infinity";
-      char text[32];
-      std::snprintf(text, sizeof text, "%.17g", v.real);
-      return text;
+      char text[32];  // the shortest text that reads back as the value, with a point in any locale
+      return std::string(text, std::to_chars(text, text + sizeof text, v.real).ptr);
     }
     case CellType::Text:
     case CellType::Blob:
@@ -90,7 +90,7 @@ Column DescribeServerColumn(unsigned int typeOid, int typeModifier) {
     case kNumeric:
       // The modifier of NUMERIC(p,s) is ((p << 16) | s) + 4; -1 without precision and scale.
       if (typeModifier >= 4 && ((typeModifier - 4) & 0xFFFF) <= 28)
-        c.type = {ColumnKind::Decimal, (typeModifier - 4) & 0xFFFF};
+        c.type = {ColumnKind::Decimal, (typeModifier - 4) & 0xFFFF, (typeModifier - 4) >> 16};
       else
         c.type = {ColumnKind::Numeric};
       break;
@@ -184,7 +184,7 @@ ValueView Recordset::View(std::optional<std::string_view> text, int column) cons
       break;
     case ColumnKind::Real:
       v.type = CellType::Real;
-      v.real = std::strtod(std::string(*text).c_str(), nullptr);
+      v.real = com::TextToDouble(*text);
       return v;
     case ColumnKind::Numeric:
       // A number without a declared scale: an integer when it is one, else a double, as the
@@ -193,7 +193,7 @@ ValueView Recordset::View(std::optional<std::string_view> text, int column) cons
         v.type = CellType::Integer;
       } else {
         v.type = CellType::Real;
-        v.real = std::strtod(std::string(*text).c_str(), nullptr);
+        v.real = com::TextToDouble(*text);
       }
       return v;
     case ColumnKind::Decimal:

@@ -278,23 +278,61 @@ TEST_P(BothProvidersTest, SeveralClerksStoreOnOneBookWithoutLostUpdatesOrMixedPa
   for (; !r->IsEOF(); r->MoveNext()) EXPECT_THAT(Text(r, "sName_Sort"), ::testing::StartsWith("clerk"));
 }
 
-// Above 10^13 the server keeps every cent (the embedded book stores a double there).
-TEST(ServerProviderTest, DecimalsBeyondTenToTheThirteenKeepTheirCents) {
-  KV_REQUIRE_PG_SERVER();
-  kvtest::BookFile lite{kvtest::BookFile::Content::Demo};
-  kvtest::ServerDatabase server;
-  ASSERT_TRUE(server.ok());
-  ASSERT_TRUE(book::CopyBookToServer(lite.path(), server.connectionString(), nullptr, nullptr));
-  _ConnectionPtr connection;
-  connection.CreateInstance("ADODB.Connection");
-  connection->Open(server.connectionString().c_str(), "", "", -1);
-  _RecordsetPtr r;
-  r.CreateInstance("ADODB.Recordset");
-  r->Open("SELECT * FROM Goods WHERE nID_Gd=3", connection.GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
-  r->PutCollect("deUpperStock_Gd", "98765432109876.54");
-  r->Update();
+// A DECIMAL(18,2) column keeps a value exactly or refuses it with the overflow error, alike on
+// both books: 16 digits before the point at most (the server's precision), and a value with cents
+// only within the 15 digits that the embedded book's double keeps exactly. Nothing of a refused
+// value is stored.
+TEST_P(BothProvidersTest, ADecimalIsKeptExactlyOrRefusedWithTheOverflowError) {
+  const struct {
+    const char* text;
+    const char* kept;  // nullptr: refused
+  } cases[] = {
+      {"9999999999999.99", "9999999999999.99"},
+      {"-9999999999999.99", "-9999999999999.99"},
+      {"9999999999999999", "9999999999999999.00"},  // no cents: kept to the last digit
+      {"-9999999999999999.00", "-9999999999999999.00"},
+      {"0.004", "0.00"},
+      {"-0.004", "0.00"},
+      {"98765432109876.54", nullptr},
+      {"1234567890123456.78", nullptr},
+      {"9999999999999999.99", nullptr},
+      {"9999999999999999.995", nullptr},  // rounds to 10^16
+      {"10000000000000000", nullptr},
+      {"1e17", nullptr},
+  };
+  _ConnectionPtr connection = Connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    _RecordsetPtr r = Query(connection, "SELECT * FROM Goods WHERE nID_Gd=3");
+    const std::string before = Decimal(r, "deUpperStock_Gd");
+    const auto store = [&] {
+      r->PutCollect("deUpperStock_Gd", c.text);
+      r->Update();
+    };
+    if (c.kept) {
+      EXPECT_NO_THROW(store());
+    } else {
+      const auto refused = Raised(store);
+      EXPECT_EQ(Code(refused), static_cast<DWORD>(DISP_E_OVERFLOW));
+      EXPECT_THAT(kvtest::Description(refused), HasSubstr("deUpperStock_Gd"));
+    }
+    r->Close();
+    r = Query(Connect(), "SELECT * FROM Goods WHERE nID_Gd=3");
+    EXPECT_EQ(Decimal(r, "deUpperStock_Gd"), c.kept ? c.kept : before);
+    r->Close();
+  }
+}
+
+// A double stored in a decimal column by another program reads rounded to the scale, and one
+// that rounds to zero without a minus sign: the server's NUMERIC has no negative zero.
+TEST_P(BothProvidersTest, ADoubleThatRoundsToZeroReadsWithoutItsSign) {
+  if (server)
+    server->Exec("UPDATE \"Goods\" SET \"deInPrice_Gd\"=-0.004 WHERE \"nID_Gd\"=3");
+  else
+    lite.Exec("UPDATE Goods SET deInPrice_Gd=-0.004 WHERE nID_Gd=3");
+  _RecordsetPtr r = Query(Connect(), "SELECT * FROM Goods WHERE nID_Gd=3");
+  EXPECT_EQ(Decimal(r, "deInPrice_Gd"), "0.00");
   r->Close();
-  EXPECT_EQ(server.Query("SELECT \"deUpperStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=3"), "98765432109876.54");
 }
 
 INSTANTIATE_TEST_SUITE_P(, BothProvidersTest, ::testing::Values(Provider::Embedded, Provider::Server),

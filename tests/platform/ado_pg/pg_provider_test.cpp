@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <clocale>
 #include <optional>
 #include <thread>
 #include <string>
@@ -147,14 +148,14 @@ TEST_F(PgProviderTest, UpdateWritesTheRowByItsKeyAndRefusesARowChangedSinceItWas
   ASSERT_TRUE(mine.Open(*first, "SELECT * FROM Goods WHERE nID_Gd=1", false));
   ASSERT_TRUE(theirs.Open(*second, "SELECT * FROM Goods WHERE nID_Gd=1", false));
 
-  mine.Put(mine.ColumnNamed("deLowerStock_Gd"), "98765432109876.54");
+  mine.Put(mine.ColumnNamed("deLowerStock_Gd"), "9876543210987.65");
   mine.Put(mine.ColumnNamed("sName_Gd"), "\xC2\xDD'\xCB\xA8");  // code page 936 in, a quote inside
   mine.Put(mine.ColumnNamed("deUpperStock_Gd"), _variant_t::Null());
   mine.WritePending(first.get());
-  EXPECT_EQ(db->Query("SELECT \"deLowerStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "98765432109876.54");
+  EXPECT_EQ(db->Query("SELECT \"deLowerStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "9876543210987.65");
   EXPECT_EQ(db->Query("SELECT \"sName_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "螺'栓");
   EXPECT_EQ(db->Query("SELECT \"deUpperStock_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=1"), "<null>");
-  EXPECT_EQ(com::DecimalToScaledText(mine.Read(mine.ColumnNamed("deLowerStock_Gd"))), "98765432109876.54");
+  EXPECT_EQ(com::DecimalToScaledText(mine.Read(mine.ColumnNamed("deLowerStock_Gd"))), "9876543210987.65");
   // A second change of the same row is checked against what the first one wrote.
   mine.Put(mine.ColumnNamed("deLowerStock_Gd"), 7);
   mine.WritePending(first.get());
@@ -179,6 +180,24 @@ TEST_F(PgProviderTest, UpdateWritesTheRowByItsKeyAndRefusesARowChangedSinceItWas
   expression.Put(1, "y");
   EXPECT_EQ(Code(Raised([&] { expression.WritePending(first.get()); })), static_cast<DWORD>(E_FAIL));
   EXPECT_EQ(Code(Raised([&] { expression.Put(0, "abc"); })), static_cast<DWORD>(DISP_E_TYPEMISMATCH));
+}
+
+// A host may run under a locale with a decimal comma: doubles still go to the server and come
+// back with a point.
+TEST_F(PgProviderTest, DoublesTravelWithAPointUnderACommaDecimalLocale) {
+  db->Exec("CREATE TABLE \"Rates\" (\"nID\" bigint PRIMARY KEY, \"r\" float8); INSERT INTO \"Rates\" VALUES (1, 0.5)");
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh generates de_DE.UTF-8";
+  auto session = Connect();
+  Recordset rates;
+  ASSERT_TRUE(rates.Open(*session, "SELECT * FROM Rates", false));
+  const _variant_t read = rates.Read(rates.ColumnNamed("r"));
+  rates.Put(rates.ColumnNamed("r"), 2.25);
+  const auto written = [&] { rates.WritePending(session.get()); };
+  EXPECT_NO_THROW(written());
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(read.DoubleValue(), 0.5);
+  EXPECT_EQ(db->Query("SELECT \"r\" FROM \"Rates\""), "2.25");
 }
 
 TEST_F(PgProviderTest, ATransactionHoldsTheWriteLockUntilItEnds) {
