@@ -79,13 +79,23 @@ bool Offscreen() {
   return platform == "offscreen" || platform == "minimal";
 }
 
-// The module's working directory (the folder of Kornval.ini), made when missing.
-bool SetWorkingDirectory(const std::string& folder) {
-  CString gbk;
+// The module's working directory (the folder of Kornval.ini): its name must have a code page
+// 936 form, and the folder must be usable or makeable. Nothing is made yet.
+bool CheckSettingsFolder(const std::string& folder, CString& gbk) {
   if (!host::GbkFileName(folder, gbk)) {
     host::ReportError("the settings folder \"" + folder + "\" has a name code page 936 cannot hold");
     return false;
   }
+  std::string error;
+  if (!host::CheckFolderPath(folder, &error)) {
+    host::ReportError(error);
+    return false;
+  }
+  return true;
+}
+
+// Makes the checked settings folder when missing and hands it to the module.
+bool SetWorkingDirectory(const std::string& folder, const CString& gbk) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -96,10 +106,11 @@ bool SetWorkingDirectory(const std::string& folder) {
   return true;
 }
 
-// The book named by --book: checked, and created as the demo book when missing.
+// The book named by --book: checked, and created as the demo book when missing. Only the
+// default book's folders are made; a book the user named must lie in a folder that is there.
 bool PrepareFileBook(const Options& options) {
   std::string error;
-  switch (host::CheckBookPath(options.bookPath, &error)) {
+  switch (host::CheckBookPath(options.bookPath, !options.bookGiven, &error)) {
     case host::BookPathState::Unusable:
       host::ReportError(error);
       return false;
@@ -133,6 +144,10 @@ bool OpenServerBook(const std::string& connectionString, host::BookFacts& facts)
 }
 
 int Run(const Options& options) {
+  // Everything the host may refuse is checked before it makes anything.
+  const std::string settingsFolder = host::DefaultSettingsFolder();
+  CString gbkSettingsFolder;
+  if (!CheckSettingsFolder(settingsFolder, gbkSettingsFolder)) return kExitRefused;
   if (!options.server && !PrepareFileBook(options)) return kExitRefused;
   KVCreate();
   struct Destroy {
@@ -142,7 +157,7 @@ int Run(const Options& options) {
   // False when the book was refused; the user has been told.
   const bool opened = options.server ? OpenServerBook(*options.server, facts) : host::OpenBook(options.bookPath, facts);
   if (!opened) return kExitRefused;
-  if (!SetWorkingDirectory(host::DefaultSettingsFolder())) return kExitRefused;
+  if (!SetWorkingDirectory(settingsFolder, gbkSettingsFolder)) return kExitRefused;
   const std::string& book = options.server ? *options.server : options.bookPath;
   std::printf("account book:  %s\n", book.c_str());
   std::printf("data version:  %d\n", facts.dataVersion);

@@ -23,10 +23,14 @@ done
 if ls "$stage"/include/kornval/*/*_p.h "$stage"/include/kornval/*/*/*_p.h >/dev/null 2>&1; then
   echo "private headers were installed"; exit 1
 fi
-# Each installed header compiles on its own with nothing but the installed tree.
+# Each installed header compiles on its own with nothing but the installed tree, warning-free
+# with both compilers: pkg-config hands hosts a plain -I, so nothing is hushed as a system header.
 for header in $(cd "$stage/include/kornval" && find . -name '*.h' | sort); do
-  echo "#include \"${header#./}\"" | g++ -std=c++20 -fsyntax-only -x c++ -I "$stage/include/kornval" - \
-    || { echo "installed header does not compile alone: $header"; exit 1; }
+  for compiler in g++ clang++-14; do
+    echo "#include \"${header#./}\"" |
+      "$compiler" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -x c++ -I "$stage/include/kornval" - \
+      || { echo "installed header does not compile alone with $compiler: $header"; exit 1; }
+  done
 done
 
 # CMake package.

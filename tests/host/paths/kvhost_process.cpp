@@ -12,7 +12,8 @@
 
 namespace hosttest {
 
-HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser) {
+HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser,
+                const std::vector<std::string>& env) {
   const std::string base = home.back() == '/' ? home.substr(0, home.size() - 1) : home;  // beside home
   const std::string outFile = base + ".out", errFile = base + ".err";
   const pid_t pid = fork();
@@ -26,6 +27,11 @@ HostRun RunHost(const std::string& home, const std::vector<std::string>& args, i
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const std::string& e : env) {
+      const size_t eq = e.find('=');
+      if (eq == std::string::npos) unsetenv(e.c_str());
+      else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     // KVHOST_UNDER_TEST runs another build of the host (an older one, to see a test fail).
     const char* host = std::getenv("KVHOST_UNDER_TEST") ? std::getenv("KVHOST_UNDER_TEST") : KVHOST_PATH;
     std::vector<char*> argv{const_cast<char*>(host)};

@@ -12,9 +12,10 @@ struct HostRun {
 };
 
 // kvhost with `args`, XDG_DATA_HOME and XDG_CONFIG_HOME below `home`, no display; the current
-// folder is `home`. With `asUser` >= 0 the child becomes that user (and group) first, which
-// needs root.
-HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser = -1);
+// folder is `home`. `env` then sets ("NAME=VALUE") or removes ("NAME") variables. With `asUser`
+// >= 0 the child becomes that user (and group) first, which needs root.
+HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser = -1,
+                const std::vector<std::string>& env = {});
 
 // Every name below `folder` (relative, sorted; folders end in '/'), for before/after checks.
 std::vector<std::string> Listing(const std::string& folder);
