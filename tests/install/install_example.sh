@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_example.sh BUILD_DIR EXAMPLE_DIR KVBOOKGEN CONFIG SANITIZE
 set -euo pipefail
+export LC_ALL=C.UTF-8  # patterns and texts read as UTF-8, whatever the caller's locale
 build=$1 example=$2 kvbookgen=$3 config=${4:-RelWithDebInfo} sanitize=${5:-0}
 work=$build/install-test
 rm -rf "$work"
@@ -53,7 +54,10 @@ for program in "$work/cmake-build/select_goods" "$work/select_goods_pc"; do
   grep -qx "OK: 3 goods chosen" <<<"$out"
   got=$(grep -E '^[0-9]+'$'\t' <<<"$out" | cut -f1-5)
   [ "$got" = "$expected" ] || { echo "records differ from the book:"; echo "$expected"; exit 1; }
-  # Linked against the installed libraries, not the build tree's.
-  ldd "$program" | grep -q "$stage/lib/libkornval.so" || { echo "$program does not use the installed libkornval"; exit 1; }
+  # Linked against the installed libraries, not the build tree's. The list is read whole first:
+  # "ldd | grep -q" fails under pipefail when grep quits before ldd's last write (SIGPIPE), which
+  # a loaded machine can make happen.
+  libraries=$(ldd "$program")
+  grep -q "$stage/lib/libkornval.so" <<<"$libraries" || { echo "$program does not use the installed libkornval"; exit 1; }
 done
 echo "install test passed"

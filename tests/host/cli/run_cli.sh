@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # run_cli.sh KVHOST KVBOOKGEN VERSION
 set -euo pipefail
+export LC_ALL=C.UTF-8  # patterns and texts read as UTF-8, whatever the caller's locale
 kvhost=$1 kvbookgen=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

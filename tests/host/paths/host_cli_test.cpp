@@ -112,13 +112,20 @@ TEST_F(HostCli, RefusesBeforeMakingAnything) {
 }
 
 // Rights do not bind the superuser: as root the folders are handed to the unprivileged user
-// "nobody" and the host runs as that user.
+// "nobody" and the host runs as that user, from a copy beside them with its libraries, since
+// the build may lie where that user cannot go (root's home folder is closed to others).
 TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
   fs::create_directories(home + "closed");
   fs::create_directories(home + "readonly");
   int user = -1;
+  std::vector<std::string> env;
   if (geteuid() == 0) {
     user = 65534;
+    const std::string bin = tmp.file("bin/");
+    fs::create_directories(bin);
+    for (const fs::path& from : {fs::path(HostProgram()), fs::path(KVHOST_MODULE_LIBRARY), fs::path(KVHOST_PLATFORM_LIBRARY)})
+      fs::copy_file(from, bin + from.filename().string());
+    env = {"KVHOST_UNDER_TEST=" + bin + fs::path(HostProgram()).filename().string(), "LD_LIBRARY_PATH=" + bin};
     const std::string root = tmp.file("");
     ASSERT_EQ(lchown(root.c_str(), user, user), 0);
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -127,7 +134,7 @@ TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
   fs::permissions(home + "closed", fs::perms::none);
   fs::permissions(home + "readonly", fs::perms::owner_read | fs::perms::owner_exec);
   const auto run = [&](const std::string& book) {
-    return RunHost(home, {"--book", book, "--screenshots", tmp.file("shots")}, user);
+    return RunHost(home, {"--book", book, "--screenshots", tmp.file("shots")}, user, env);
   };
   const HostRun closed = run(home + "closed/x.db");
   const HostRun readonly = run(home + "readonly/x.db");

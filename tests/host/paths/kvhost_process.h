@@ -17,6 +17,10 @@ struct HostRun {
 HostRun RunHost(const std::string& home, const std::vector<std::string>& args, int asUser = -1,
                 const std::vector<std::string>& env = {});
 
+// The host program the tests run: KVHOST_UNDER_TEST (another build, to see a test fail) or
+// this build's.
+std::string HostProgram();
+
 // Every name below `folder` (relative, sorted; folders end in '/'), for before/after checks.
 std::vector<std::string> Listing(const std::string& folder);
 
