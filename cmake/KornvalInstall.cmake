@@ -8,7 +8,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(KV_PACKAGE_VERSION 1.0.0)
+set(KV_PACKAGE_VERSION ${PROJECT_VERSION})
 set(KV_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/kornval)
 set(KV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kornval)
 
@@ -60,7 +60,7 @@ foreach(target kvplatform kornval)
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${KV_INSTALL_INCLUDEDIR}>)
   target_compile_features(${target} INTERFACE cxx_std_20)
   # Each finds the other in its own folder wherever the tree is put.
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" VERSION ${KV_PACKAGE_VERSION} SOVERSION 1)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" VERSION ${KV_PACKAGE_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endforeach()
 
 install(TARGETS kvplatform kornval EXPORT KornvalTargets

@@ -1,5 +1,8 @@
 #include "host/account_dialog.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <cstdlib>
 
 #include "dialogs/select_goods_dialog.h"
@@ -18,7 +21,8 @@ constexpr UINT kEditOperator = 20032, kEditRight = 20033, kStaticPurview = 20035
 constexpr UINT kCategoryIcon = 10004;
 const auto kErrorIcon = MAKEINTRESOURCE(32513);
 
-// The chosen-goods grid: code, name, specification, unit, in and out price.
+// The chosen-goods grid: code, name, specification, unit, in and out price. The widths are the
+// least; each column grows to its widest text.
 constexpr int kChosenCols = 7;
 constexpr short kChosenWidths[] = {14, 40, 66, 56, 26, 34, 34};
 CString ChosenTitle(int col) {
@@ -34,6 +38,19 @@ CString ChosenTitle(int col) {
 }
 
 // A whole number that fits `limit` in magnitude; false for anything else.
+// Width in pixels that shows every text of column `col` in full, its title included: the text
+// with the margins the style draws around a cell's or a title's text, and a pixel to spare.
+int ContentWidth(const QTableView& view, int col) {
+  const QAbstractItemModel& model = *view.model();
+  const QHeaderView& header = *view.horizontalHeader();
+  const int cellMargin = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+  const int titleMargin = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  int width = header.fontMetrics().horizontalAdvance(model.headerData(col, Qt::Horizontal).toString()) + titleMargin;
+  for (int row = 0; row < model.rowCount(); ++row)
+    width = std::max(width, view.fontMetrics().horizontalAdvance(model.index(row, col).data().toString()) + cellMargin);
+  return width + 2;
+}
+
 bool ReadWhole(const CString& text, long limit, long& value) {
   char* end = nullptr;
   const long v = std::strtol(text.GetString(), &end, 10);
@@ -87,6 +104,7 @@ BOOL CAccountBookDlg::OnInitDialog() {
     m_gridChosen.SetColWidth(col, kChosenWidths[col]);
     m_gridChosen.SetCellValue(0, col, ChosenTitle(col));
   }
+  ShowChosen();
   RefreshCounts();
   return TRUE;
 }
@@ -160,12 +178,18 @@ void CAccountBookDlg::OnButtonSelectGoods() {
   for (const ChosenGoods& goods : m_chosen) dialog.AddNoSelectGoods(goods.id);  // chosen once is enough
   RunModule(dialog);
   // The records are ours: copy and release every one (there are none after Cancel).
+  std::vector<ChosenGoods> handed;
   while (!dialog.m_listGoods.IsEmpty()) {
     SELECTGOODS* record = dialog.m_listGoods.RemoveHead();
-    m_chosen.push_back({record->nID, record->strCode, record->strName, record->strSpec, record->strUnit,
-                        record->strInPrice, record->strOutPrice});
+    handed.push_back({record->nID, record->strCode, record->strName, record->strSpec, record->strUnit,
+                      record->strInPrice, record->strOutPrice});
     delete record;
   }
+  AddChosen(handed);
+}
+
+void CAccountBookDlg::AddChosen(const std::vector<ChosenGoods>& goods) {
+  m_chosen.insert(m_chosen.end(), goods.begin(), goods.end());
   ShowChosen();
 }
 
@@ -179,6 +203,10 @@ void CAccountBookDlg::ShowChosen() {
     for (int col = 1; col < kChosenCols; ++col) m_gridChosen.SetCellValue(row, col, *cells[col - 1]);
   }
   m_gridChosen.ReDraw();
+  if (const QTableView* view = m_gridChosen.Control().View()) {
+    for (int col = 1; col < kChosenCols; ++col)
+      m_gridChosen.SetColWidth(col, static_cast<short>(std::clamp<int>(ContentWidth(*view, col), kChosenWidths[col], 2000)));
+  }
 }
 
 void CAccountBookDlg::OnButtonStockLimit() {

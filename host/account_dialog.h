@@ -31,6 +31,8 @@ class CAccountBookDlg : public CBaseTitleDialog_TN {
   void TypeOperatorAndRight(const CString& op, const CString& right);
   void PressButton(UINT id);
   bool FocusChosenRow(int row);  // 1 for the first; 0 for none
+  // Appends goods to the chosen list and shows them, as after the selection dialog.
+  void AddChosen(const std::vector<ChosenGoods>& goods);
   CGoodsSortTreeCtrl_TN& LeftTree() { return m_treeLeft; }
   CGoodsSortTreeCtrl_TN& RightTree() { return m_treeRight; }
   CVeloraGrid& ChosenGrid() { return m_gridChosen; }

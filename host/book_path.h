@@ -12,8 +12,14 @@ enum class BookPathState {
   Unusable,  // anything else; `error` says why
 };
 
-// `path` is taken byte for byte: blanks, '=' and ';' are part of the name.
-BookPathState CheckBookPath(const std::string& path, std::string* error);
+// `path` is taken byte for byte: blanks, '=' and ';' are part of the name. With
+// `mayMakeFolders` false a missing folder makes the path Unusable: a mistyped folder of a book
+// the user named must not quietly give a fresh book.
+BookPathState CheckBookPath(const std::string& path, bool mayMakeFolders, std::string* error);
+
+// Whether `folder` is there and usable (a folder the host may read and write), or can be made;
+// false with `error` set when not.
+bool CheckFolderPath(const std::string& folder, std::string* error);
 
 // Makes the missing folders of `path` and writes the demo book there. On failure the folders it
 // made are removed again and `error` says why.

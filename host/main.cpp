@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "frame/shared_state.h"
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include "host/account_book.h"
 #include "host/account_dialog.h"
 #include "host/book_path.h"
+#include "host/command_line.h"
 #include "host/headless_tour.h"
 #include "host/host_text.h"
 #include "platform/ado/pg/pg_connection_string.h"
@@ -34,37 +36,37 @@ struct Options {
 
 const char kUsage[] = "usage: kvhost [--book PATH | --server CONNECTION-STRING] [--screenshots DIR]";
 
-// nullopt with `error` set for an unknown option or one without its value.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+// The options, or the exit code when the command line ends the program (help, version, an
+// error, each told already).
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "The demo host of the Kornval module: opens an account book (the demo book, created on first run, "
+      "unless one is named) and shows the module's trees and dialogs on it. Without a display it walks "
+      "one typical use unattended and saves a screenshot of each step.");
+  const QCommandLineOption book("book", "Open the account book at PATH (the demo book is written there when nothing is).",
+                                "PATH");
+  const QCommandLineOption server("server", "Open the book on a PostgreSQL server: \"Provider=PostgreSQL;Host=...;"
+                                  "Port=...;Database=...;User=...\".", "CONNECTION-STRING");
+  const QCommandLineOption screenshots("screenshots", "Save the screenshots of the headless tour into DIR.", "DIR",
+                                       "kvhost-screenshots");
+  parser.addOptions({book, server, screenshots});
+  if (const std::optional<int> exitCode = host::ParseCommandLine(parser, "kvhost", kUsage, argc, argv)) return *exitCode;
+  const auto refuse = [](const std::string& error) {
+    std::fprintf(stderr, "kvhost: %s\n%s\n", error.c_str(), kUsage);
+    return kExitRefused;
+  };
+  if (!parser.positionalArguments().isEmpty())
+    return refuse("unknown argument \"" + host::Arguments(parser).front() + "\"");
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--server" && !options.server) options.server.emplace();
-    std::string* value = arg == "--book"          ? &options.bookPath
-                         : arg == "--server"      ? &*options.server
-                         : arg == "--screenshots" ? &options.screenshots
-                                                  : nullptr;
-    if (arg == "--book") options.bookGiven = true;
-    if (!value) {
-      error = "unknown argument \"" + arg + "\"\n" + kUsage;
-      return std::nullopt;
-    }
-    if (i + 1 >= argc) {
-      error = arg + " needs a value\n" + kUsage;
-      return std::nullopt;
-    }
-    *value = argv[++i];
-  }
-  if (options.server && options.bookGiven) {
-    error = std::string("--book and --server name two books: give one\n") + kUsage;
-    return std::nullopt;
-  }
-  if (options.server && !ado::pg::NamesPostgreSql(*options.server)) {
-    error = std::string("--server needs a connection string "
-                        "\"Provider=PostgreSQL;Host=...;Port=...;Database=...;User=...\"\n") +
-            kUsage;
-    return std::nullopt;
-  }
+  options.bookGiven = parser.isSet(book);
+  if (options.bookGiven) options.bookPath = host::Value(parser, book);
+  if (parser.isSet(server)) options.server = host::Value(parser, server);
+  options.screenshots = host::Value(parser, screenshots);
+  if (options.server && options.bookGiven) return refuse("--book and --server name two books: give one");
+  if (options.server && !ado::pg::NamesPostgreSql(*options.server))
+    return refuse("--server needs a connection string "
+                  "\"Provider=PostgreSQL;Host=...;Port=...;Database=...;User=...\"");
   return options;
 }
 
@@ -79,13 +81,23 @@ bool Offscreen() {
   return platform == "offscreen" || platform == "minimal";
 }
 
-// The module's working directory (the folder of Kornval.ini), made when missing.
-bool SetWorkingDirectory(const std::string& folder) {
-  CString gbk;
+// The module's working directory (the folder of Kornval.ini): its name must have a code page
+// 936 form, and the folder must be usable or makeable. Nothing is made yet.
+bool CheckSettingsFolder(const std::string& folder, CString& gbk) {
   if (!host::GbkFileName(folder, gbk)) {
     host::ReportError("the settings folder \"" + folder + "\" has a name code page 936 cannot hold");
     return false;
   }
+  std::string error;
+  if (!host::CheckFolderPath(folder, &error)) {
+    host::ReportError(error);
+    return false;
+  }
+  return true;
+}
+
+// Makes the checked settings folder when missing and hands it to the module.
+bool SetWorkingDirectory(const std::string& folder, const CString& gbk) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -96,10 +108,11 @@ bool SetWorkingDirectory(const std::string& folder) {
   return true;
 }
 
-// The book named by --book: checked, and created as the demo book when missing.
+// The book named by --book: checked, and created as the demo book when missing. Only the
+// default book's folders are made; a book the user named must lie in a folder that is there.
 bool PrepareFileBook(const Options& options) {
   std::string error;
-  switch (host::CheckBookPath(options.bookPath, &error)) {
+  switch (host::CheckBookPath(options.bookPath, !options.bookGiven, &error)) {
     case host::BookPathState::Unusable:
       host::ReportError(error);
       return false;
@@ -133,6 +146,10 @@ bool OpenServerBook(const std::string& connectionString, host::BookFacts& facts)
 }
 
 int Run(const Options& options) {
+  // Everything the host may refuse is checked before it makes anything.
+  const std::string settingsFolder = host::DefaultSettingsFolder();
+  CString gbkSettingsFolder;
+  if (!CheckSettingsFolder(settingsFolder, gbkSettingsFolder)) return kExitRefused;
   if (!options.server && !PrepareFileBook(options)) return kExitRefused;
   KVCreate();
   struct Destroy {
@@ -142,7 +159,7 @@ int Run(const Options& options) {
   // False when the book was refused; the user has been told.
   const bool opened = options.server ? OpenServerBook(*options.server, facts) : host::OpenBook(options.bookPath, facts);
   if (!opened) return kExitRefused;
-  if (!SetWorkingDirectory(host::DefaultSettingsFolder())) return kExitRefused;
+  if (!SetWorkingDirectory(settingsFolder, gbkSettingsFolder)) return kExitRefused;
   const std::string& book = options.server ? *options.server : options.bookPath;
   std::printf("account book:  %s\n", book.c_str());
   std::printf("data version:  %d\n", facts.dataVersion);
@@ -160,16 +177,13 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    std::string error;
-    const std::optional<Options> options = ParseOptions(argc, argv, error);
-    if (!options) {
-      std::fprintf(stderr, "kvhost: %s\n", error.c_str());
-      return kExitRefused;
-    }
+    const std::variant<Options, int> parsed = ParseOptions(argc, argv);
+    if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
+    const Options& options = std::get<Options>(parsed);
     ChoosePlatform();
     CWinApp app(argc, argv, GBK("Kornval 进销存"), ":/kvhost");
     try {
-      return Run(*options);
+      return Run(options);
     } catch (const _com_error& e) {  // a text or COM failure outside the guarded database calls
       host::ReportError(afx::ToUtf8Lossy(e.ErrorMessage()) + ": " + e.Description().Utf8());
     } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/book/progress.h"
+
 namespace book {
 
 // The System rows that make a file an account book of the application.
@@ -32,6 +34,8 @@ inline constexpr int kMaxScaleGoods = 9'999'999;
 // with two-digit steps per level: three levels while the categories fit, deeper beyond about
 // 980,000. `goods` goods (0 to kMaxScaleGoods), each in a pseudo-random category below the root
 // (in the root when it is the only one), with generated names. Deterministic for given counts.
-bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error);
+// `progress` hears of the goods written and of the index build.
+bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error,
+                     const Progress& progress = {});
 
 }  // namespace book

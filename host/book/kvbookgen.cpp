@@ -7,23 +7,30 @@
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
 // checked after writing: its rows are counted and summed up again there.
 #include <charconv>
+#include <optional>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/book/book_generator.h"
 #include "host/book/pg_book.h"
+#include "host/book/terminal_progress.h"
+#include "host/command_line.h"
 #include "platform/ado/pg/pg_connection_string.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: kvbookgen demo <path>\n"
+    "       kvbookgen scale <path> <categories> <goods>\n"
+    "       kvbookgen copy <path> <server>\n"
+    "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kvbookgen demo <path>\n"
-               "       kvbookgen scale <path> <categories> <goods>\n"
-               "       kvbookgen copy <path> <server>\n"
-               "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"\n");
+  std::fprintf(stderr, "%s\n", kUsage);
   return 2;
 }
 
@@ -32,31 +39,32 @@ bool ParseCount(std::string_view text, int& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string_view command = argv[1];
-  const std::string path = argv[2];
+int Generate(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  const std::string_view command = args[0];
+  const std::string& path = args[1];
   std::string error;
   const auto start = std::chrono::steady_clock::now();
   bool ok = false;
   const bool server = ado::pg::NamesPostgreSql(path);
   book::ServerCopyReport report;
   std::string target = path;
-  if (command == "demo" && argc == 3) {
+  book::TerminalProgress terminal;
+  const book::Progress progress = std::ref(terminal);
+  if (command == "demo" && args.size() == 2) {
     ok = server ? book::CreateDemoServerBook(path, &report, &error) : book::CreateDemoBook(path, &error);
-  } else if (command == "scale" && argc == 5) {
+  } else if (command == "scale" && args.size() == 4) {
     int categories = 0, goods = 0;
-    if (!ParseCount(argv[3], categories) || !ParseCount(argv[4], goods)) return Usage();
-    ok = server ? book::CreateScaleServerBook(path, categories, goods, &report, &error)
-                : book::CreateScaleBook(path, categories, goods, &error);
-  } else if (command == "copy" && argc == 4 && !server && ado::pg::NamesPostgreSql(argv[3])) {
-    target = argv[3];
-    ok = book::CopyBookToServer(path, target, &report, &error);
+    if (!ParseCount(args[2], categories) || !ParseCount(args[3], goods)) return Usage();
+    ok = server ? book::CreateScaleServerBook(path, categories, goods, &report, &error, progress)
+                : book::CreateScaleBook(path, categories, goods, &error, progress);
+  } else if (command == "copy" && args.size() == 3 && !server && ado::pg::NamesPostgreSql(args[2])) {
+    target = args[2];
+    ok = book::CopyBookToServer(path, target, &report, &error, progress);
   } else {
     return Usage();
   }
+  terminal.Clear();
   if (!ok) {
     std::fprintf(stderr, "kvbookgen: %s\n", error.c_str());
     return 1;
@@ -67,4 +75,25 @@ int main(int argc, char** argv) {
     std::printf("checked on the server: %lld System, %lld Purview, %lld Sort, %lld Goods rows, checksum %s\n",
                 report.systemRows, report.purviewRows, report.sortRows, report.goodsRows, report.checksum.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Writes account books for the benchmarks and for trying the host by hand; a book is never overwritten.\n"
+        "  demo <path>                         the demo book, a small shop of about three hundred goods\n"
+        "  scale <path> <categories> <goods>   a large generated book for the benchmarks\n"
+        "  copy <path> <server>                the SQLite book at <path> copied into a server database\n"
+        "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"");
+    parser.addPositionalArgument("command", "demo, scale or copy, with its arguments.", "<command> <path> ...");
+    if (const std::optional<int> exitCode = host::ParseCommandLine(parser, "kvbookgen", kUsage, argc, argv))
+      return *exitCode;
+    return Generate(host::Arguments(parser));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvbookgen: %s\n", e.what());
+  }
+  return 3;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/book/progress.h"
+
 namespace book {
 
 // What a copy moved, and the check of it: rows per table and a checksum of all rows, read back
@@ -19,13 +21,14 @@ struct ServerCopyReport {
 // hold no book yet: the server schema (schema_pg.sql), the rows, the indexes, the key counters
 // moved past the copied ids and the planner's statistics, in one transaction. Then the rows are
 // counted and summed up again on the server and compared with what was sent. False with `error`
-// set on any failure or difference; a failed copy leaves the database as it was.
+// set on any failure or difference; a failed copy leaves the database as it was. `progress`
+// hears of the rows sent per table, the index build and the check.
 bool CopyBookToServer(const std::string& sqlitePath, const std::string& connectionString, ServerCopyReport* report,
-                      std::string* error);
+                      std::string* error, const Progress& progress = {});
 
 bool CreateDemoServerBook(const std::string& connectionString, ServerCopyReport* report, std::string* error);
 bool CreateScaleServerBook(const std::string& connectionString, int categories, int goods, ServerCopyReport* report,
-                           std::string* error);
+                           std::string* error, const Progress& progress = {});
 
 // The server schema: the text of schema_pg.sql.
 std::string_view ServerSchemaSql();

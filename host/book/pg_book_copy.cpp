@@ -168,8 +168,19 @@ struct Lite {
   sqlite3* db = nullptr;
 };
 
+// The rows of one table of the SQLite book, for telling how far its copy has come.
+long long CountRows(Lite& lite, const Table& table) {
+  sqlite3_stmt* s = nullptr;
+  const std::string sql = std::string("SELECT count(*) FROM [") + table.name + "]";
+  if (sqlite3_prepare_v2(lite.db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) Fail(sql + ": " + sqlite3_errmsg(lite.db));
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(s, &sqlite3_finalize);
+  return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+}
+
 // Sends the rows of one table with COPY; adds them to `sum` as sent and returns their count.
-long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum) {
+long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum, const Progress& progress) {
+  const std::string step = std::string("copying ") + table.name;
+  const long long total = progress ? CountRows(lite, table) : 0;
   sqlite3_stmt* s = nullptr;
   const std::string select = "SELECT " + ColumnList(table, false) + " FROM [" + table.name + "]";
   if (sqlite3_prepare_v2(lite.db, select.c_str(), -1, &s, nullptr) != SQLITE_OK)
@@ -194,6 +205,7 @@ long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum)
     buffer += line;
     sum.Add(table.name, row);
     ++rows;
+    if (progress && rows % kProgressEvery == 0) progress(step, rows, total);
     if (buffer.size() > (1 << 20)) {
       if (PQputCopyData(server.conn, buffer.data(), static_cast<int>(buffer.size())) != 1)
         Fail(std::string("COPY: ") + PQerrorMessage(server.conn));
@@ -208,6 +220,7 @@ long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum)
   if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
     Fail(std::string("copying table ") + table.name + ": " + PQerrorMessage(server.conn));
   while (PGresult* more = PQgetResult(server.conn)) PQclear(more);
+  if (progress) progress(step, rows, total);
   return rows;
 }
 
@@ -235,7 +248,7 @@ ServerCopyReport ReadBack(Server& server) {
 }  // namespace
 
 bool CopyBookToServer(const std::string& sqlitePath, const std::string& connectionString, ServerCopyReport* report,
-                      std::string* error) {
+                      std::string* error, const Progress& progress) {
   try {
     Lite lite(sqlitePath);
     Server server(connectionString);
@@ -260,17 +273,19 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
     long long* counts[] = {&sent.systemRows, &sent.purviewRows, &sent.sortRows, &sent.goodsRows};
     int index = 0;
     for (const Table& table : BookTables()) {
-      *counts[index++] = CopyTable(lite, server, table, sum);
+      *counts[index++] = CopyTable(lite, server, table, sum, progress);
       if (table.key)
         server.Exec("SELECT setval(pg_get_serial_sequence(" + std::string("'") + Quoted(table.name) + "', '" +
                     table.key + "'), coalesce(max(" + Quoted(table.key) + "), 0) + 1, false) FROM " +
                     Quoted(table.name));
     }
     sent.checksum = sum.Hex();
+    if (progress) progress("building indexes", 0, 0);
     for (const std::string& sql : indexes) server.Exec(sql);
     server.Exec("ANALYZE");
     server.Exec("COMMIT");
 
+    if (progress) progress("checking the rows on the server", 0, 0);
     const ServerCopyReport stored = ReadBack(server);
     if (stored.systemRows != sent.systemRows || stored.purviewRows != sent.purviewRows ||
         stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)

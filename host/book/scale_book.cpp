@@ -35,7 +35,7 @@ std::vector<std::string> BalancedGrades(int categories) {
   return grades;
 }
 
-void FillScale(BookWriter& writer, int categories, int goods) {
+void FillScale(BookWriter& writer, int categories, int goods, const Progress& progress) {
   SeededRandom random(19990101);
   const std::vector<std::string> grades = BalancedGrades(categories);
   std::string text;
@@ -78,12 +78,15 @@ void FillScale(BookWriter& writer, int categories, int goods) {
         row.upperStockCents = *row.lowerStockCents + random.Between(1, 50) * 1000;
     }
     writer.AddGoods(row);
+    if (progress && (i % kProgressEvery == 0 || i == goods)) progress("goods", i, goods);
   }
+  if (progress) progress("building indexes", 0, 0);
 }
 
 }  // namespace
 
-bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error) {
+bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error,
+                     const Progress& progress) {
   if (categories < 1 || categories > kMaxScaleCategories) {
     if (error) *error = "categories must be 1 to " + std::to_string(kMaxScaleCategories);
     return false;
@@ -93,7 +96,7 @@ bool CreateScaleBook(const std::string& path, int categories, int goods, std::st
     return false;
   }
   return WriteBook(
-      path, [&](BookWriter& writer) { FillScale(writer, categories, goods); }, error);
+      path, [&](BookWriter& writer) { FillScale(writer, categories, goods, progress); }, error);
 }
 
 }  // namespace book

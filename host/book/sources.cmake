@@ -23,7 +23,7 @@ set_target_properties(kvbook PROPERTIES AUTOMOC OFF)
 
 include(${KVBOOK_DIR}/pg_book.cmake)
 
-add_executable(kvbookgen ${KVBOOK_DIR}/kvbookgen.cpp)
-target_link_libraries(kvbookgen PRIVATE kvbook kvpgbook)
+add_executable(kvbookgen ${KVBOOK_DIR}/kvbookgen.cpp ${KVBOOK_DIR}/terminal_progress.cpp)
+target_link_libraries(kvbookgen PRIVATE kvbook kvpgbook kvcli)
 set_target_properties(kvbookgen PROPERTIES AUTOMOC OFF
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/book)

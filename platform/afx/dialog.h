@@ -27,6 +27,8 @@ class CDialog : public CWnd {
   // hidden until ShowWindow (templates carry no visible style). FALSE when the template cannot
   // be loaded or a window exists already.
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  // The template form overloads CWnd::Create instead of hiding it.
+  using CWnd::Create;
 
   // Ends a modal loop with nResult (DoModal returns it); hides a modeless dialog.
   void EndDialog(int nResult);

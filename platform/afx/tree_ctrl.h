@@ -48,6 +48,7 @@ class CTreeCtrl : public CWnd {
   // Makes the tree view window as child nID of pParentWnd at rect (the parent's client
   // coordinates). Styles: TVS_HASBUTTONS, TVS_HASLINES, TVS_LINESATROOT, WS_BORDER, WS_VISIBLE.
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  using CWnd::Create;
 
   // Insertion: hParent TVI_ROOT (or null) for the top level; hInsertAfter TVI_FIRST, TVI_LAST
   // or a child of hParent. NULL when the parent or the place is no item of this control.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_example.sh BUILD_DIR EXAMPLE_DIR KVBOOKGEN CONFIG SANITIZE
 set -euo pipefail
+export LC_ALL=C.UTF-8  # patterns and texts read as UTF-8, whatever the caller's locale
 build=$1 example=$2 kvbookgen=$3 config=${4:-RelWithDebInfo} sanitize=${5:-0}
 work=$build/install-test
 rm -rf "$work"
@@ -23,10 +24,14 @@ done
 if ls "$stage"/include/kornval/*/*_p.h "$stage"/include/kornval/*/*/*_p.h >/dev/null 2>&1; then
   echo "private headers were installed"; exit 1
 fi
-# Each installed header compiles on its own with nothing but the installed tree.
+# Each installed header compiles on its own with nothing but the installed tree, warning-free
+# with both compilers: pkg-config hands hosts a plain -I, so nothing is hushed as a system header.
 for header in $(cd "$stage/include/kornval" && find . -name '*.h' | sort); do
-  echo "#include \"${header#./}\"" | g++ -std=c++20 -fsyntax-only -x c++ -I "$stage/include/kornval" - \
-    || { echo "installed header does not compile alone: $header"; exit 1; }
+  for compiler in g++ clang++-14; do
+    echo "#include \"${header#./}\"" |
+      "$compiler" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -x c++ -I "$stage/include/kornval" - \
+      || { echo "installed header does not compile alone with $compiler: $header"; exit 1; }
+  done
 done
 
 # CMake package.
@@ -49,7 +54,10 @@ for program in "$work/cmake-build/select_goods" "$work/select_goods_pc"; do
   grep -qx "OK: 3 goods chosen" <<<"$out"
   got=$(grep -E '^[0-9]+'$'\t' <<<"$out" | cut -f1-5)
   [ "$got" = "$expected" ] || { echo "records differ from the book:"; echo "$expected"; exit 1; }
-  # Linked against the installed libraries, not the build tree's.
-  ldd "$program" | grep -q "$stage/lib/libkornval.so" || { echo "$program does not use the installed libkornval"; exit 1; }
+  # Linked against the installed libraries, not the build tree's. The list is read whole first:
+  # "ldd | grep -q" fails under pipefail when grep quits before ldd's last write (SIGPIPE), which
+  # a loaded machine can make happen.
+  libraries=$(ldd "$program")
+  grep -q "$stage/lib/libkornval.so" <<<"$libraries" || { echo "$program does not use the installed libkornval"; exit 1; }
 done
 echo "install test passed"

@@ -3,6 +3,7 @@
 # the road of one typical use; then a book on which a step cannot succeed makes it fail clearly.
 # run_demo_host.sh KVHOST KVBOOKGEN
 set -euo pipefail
+export LC_ALL=C.UTF-8  # patterns and texts read as UTF-8, whatever the caller's locale
 host=$1 kvbookgen=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

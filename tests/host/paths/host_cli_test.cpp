@@ -81,14 +81,51 @@ TEST_F(HostCli, RefusesUnusablePathsWithoutTouchingTheDisk) {
   EXPECT_EQ(kvtest::ReadFile(home + "书/坏.db"), "not a database");
 }
 
+// Every check comes before anything is made: a settings folder the host must refuse, or a book
+// named in a folder that is not there, leaves no book and no folder behind.
+TEST_F(HostCli, RefusesBeforeMakingAnything) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args, env;
+    std::string message;
+  } cases[] = {
+      {"XDG_CONFIG_HOME names a file", {}, {"XDG_CONFIG_HOME=" + home + "notes.txt"}, "notes.txt\" is not a folder"},
+      {"a home folder name code page 936 lacks",
+       {},
+       {"XDG_CONFIG_HOME", "HOME=" + home + "R®"},
+       "has a name code page 936 cannot hold"},
+      {"--book in a folder that is not there", {"--book", home + "nonexistent/dir/x.db"}, {}, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::create_directories(home);
+    kvtest::WriteFile(home + "notes.txt", "notes");
+    const auto before = Listing(home);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--screenshots", tmp.file("shots")});
+    const HostRun run = RunHost(home, args, -1, c.env);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(Listing(home), before);
+  }
+}
+
 // Rights do not bind the superuser: as root the folders are handed to the unprivileged user
-// "nobody" and the host runs as that user.
+// "nobody" and the host runs as that user, from a copy beside them with its libraries, since
+// the build may lie where that user cannot go (root's home folder is closed to others).
 TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
   fs::create_directories(home + "closed");
   fs::create_directories(home + "readonly");
   int user = -1;
+  std::vector<std::string> env;
   if (geteuid() == 0) {
     user = 65534;
+    const std::string bin = tmp.file("bin/");
+    fs::create_directories(bin);
+    for (const fs::path& from : {fs::path(HostProgram()), fs::path(KVHOST_MODULE_LIBRARY), fs::path(KVHOST_PLATFORM_LIBRARY)})
+      fs::copy_file(from, bin + from.filename().string());
+    env = {"KVHOST_UNDER_TEST=" + bin + fs::path(HostProgram()).filename().string(), "LD_LIBRARY_PATH=" + bin};
     const std::string root = tmp.file("");
     ASSERT_EQ(lchown(root.c_str(), user, user), 0);
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -97,7 +134,7 @@ TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
   fs::permissions(home + "closed", fs::perms::none);
   fs::permissions(home + "readonly", fs::perms::owner_read | fs::perms::owner_exec);
   const auto run = [&](const std::string& book) {
-    return RunHost(home, {"--book", book, "--screenshots", tmp.file("shots")}, user);
+    return RunHost(home, {"--book", book, "--screenshots", tmp.file("shots")}, user, env);
   };
   const HostRun closed = run(home + "closed/x.db");
   const HostRun readonly = run(home + "readonly/x.db");
@@ -118,7 +155,7 @@ TEST_F(HostCli, TakesBookPathsExactly) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     fs::remove_all(home);
-    fs::create_directories(home + "books");
+    fs::create_directories(home + "books/书");
     const std::string book = home + "books/" + name;
     const HostRun first = Run(book);
     ASSERT_EQ(first.exitCode, 0) << first.err;
