@@ -14,23 +14,24 @@
 
 namespace {
 
-// Step 7: a book's path goes into the connection string quoted, a '"' inside written twice.
+// Step 4: a book's path goes into the connection string quoted, a '"' inside written twice.
 std::string ConnectionString(const std::string& path) {
   std::string s = "Data Source=\"";
   for (char c : path) s += c == '"' ? std::string("\"\"") : std::string(1, c);
   return s + "\"";
 }
 
-// Step 9: offscreen, a queued step types into the dialog and presses OK inside its modal loop.
+// Step 10: offscreen, a queued step types into the dialog and presses OK inside its modal loop.
 void TypeLimitsAndConfirm(CAeGoodsStockWarnDlg_TN& dialog) {
   QTimer::singleShot(0, [&dialog] {
+    // Step 9: texts in code page 936, converted at the call.
     dialog.GetDlgItem(10002)->SetWindowText(CString::FromUtf8("12.5"));
     dialog.GetDlgItem(10003)->SetWindowText(CString::FromUtf8("300"));
     dialog.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
   });
 }
 
-// The first goods item of the book, by a query of the host's own on the shared recordset.
+// Step 6: a query of the host's own on the shared recordset: the book's first goods item.
 int FirstGoodsId() {
   KVSet()->Open("SELECT nID_Gd FROM Goods ORDER BY nID_Gd", KVCtn(), adOpenStatic, adLockOptimistic, adCmdText);
   const int id = KVSet()->IsEOF() ? 0 : static_cast<int>(KVSet()->GetCollect("nID_Gd"));
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     KVSet()->Close();
     std::printf("stock limits: %s\n", lower == 12.5 && upper == 300 ? "OK" : "not stored");
 
-    // Step 10: the end.
+    // Step 11: the end.
     KVDestroy();
     return 0;
   } catch (const _com_error& e) {

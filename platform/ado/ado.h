@@ -98,8 +98,8 @@ class _Connection : public com::RefCounted {
   long GetState() const;  // adStateClosed or adStateOpen
 
   // How long a statement waits for a lock that another connection holds, before it fails with
-  // "database is locked". Deliberate difference: the default is 5 seconds, not 30, and 0 means
-  // no waiting (not "wait for ever"). Applies at once and to later Opens.
+  // "database is locked". Unlike ADO (30 seconds, 0 for ever), the default is 5 seconds and
+  // 0 means no waiting. Applies at once and to later Opens.
   void PutCommandTimeout(long seconds);
   long GetCommandTimeout() const;
   void SetBusyTimeout(int milliseconds);  // the same in milliseconds, for tests and tools

@@ -6,7 +6,7 @@
 // a dialog fills it in OnInitDialog, costs no view updates). An HTREEITEM stays valid until its item is deleted; a stale handle is
 // refused (NULL, FALSE, 0 or an empty text), it never reaches another item.
 //
-// Deliberate differences from the Windows tree control:
+// Where this control differs from the Windows tree control:
 // - Without a window (constructed, not created, or after the window is destroyed) the item
 //   operations work on the store alone instead of failing; no notification is sent then. The
 //   items go when the window is destroyed, after WM_DESTROY has been handled.

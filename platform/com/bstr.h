@@ -1,5 +1,5 @@
 // _bstr_t: the platform's wide text string.
-// Deliberate difference: the text is kept as UTF-8, the encoding of every edge we meet (SQLite,
+// Unlike Windows, the text is kept as UTF-8, the encoding of every edge we meet (SQLite,
 // Qt), instead of UTF-16; the narrow form is code page 936 as on Windows.
 #pragma once
 
