@@ -1,5 +1,6 @@
 # What `cmake --install` puts in place for host developers:
 #   lib/                      libkornval.so, libkvplatform.so
+#   lib/kornval/kvgbk.so      the book's collations as a loadable SQLite extension, for tools
 #   include/kornval/          the module's public headers and every header they include, by
 #                             their path from the project root ("frame/shared_state.h")
 #   lib/cmake/Kornval/        find_package(Kornval): imported targets Kornval::kornval (the module,
@@ -65,6 +66,7 @@ endforeach()
 
 install(TARGETS kvplatform kornval EXPORT KornvalTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT devel)
+install(TARGETS kvgbk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kornval COMPONENT runtime)
 install(EXPORT KornvalTargets NAMESPACE Kornval:: DESTINATION ${KV_INSTALL_CMAKEDIR} COMPONENT devel)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KornvalConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/KornvalConfig.cmake INSTALL_DESTINATION ${KV_INSTALL_CMAKEDIR})

@@ -28,8 +28,8 @@ class KV_API CGoodsSortTreeCtrl_TN : public CTreeCtrl {
   // through the database error path. Adds to what the control holds.
   void CreateSortTree(bool bExpand);
 
-  // The record's id and code; the item must carry a record (see IsNullItem). Deliberate
-  // difference: an item without one gives 0 and the empty text instead of a crash.
+  // The record's id and code; the item must carry a record (see IsNullItem). This library
+  // guards the call: an item without one gives 0 and the empty text instead of a crash.
   long GetItemSortID(HTREEITEM hItem) const;
   CString GetItemSortGrade(HTREEITEM hItem) const;
   // True when the item carries no record.

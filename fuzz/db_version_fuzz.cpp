@@ -16,11 +16,7 @@
 #include "platform/afx/message_box.h"
 #include "platform/win32/codepage.h"
 #include "utilities/ff.h"
-
-class FFTestAccess {
- public:
-  static bool GetDbVer(const CString& text, int& version) { return FF::GetDbVer(text, version); }
-};
+#include "utilities/ff_rules.h"
 
 namespace {
 
@@ -99,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = fields[0], versionText = fields[1].substr(0, fields[1].find('\0'));
 
   int version = 4711;
-  const bool accepted = FFTestAccess::GetDbVer(versionText.c_str(), version);
+  const bool accepted = ff_rules::ReadDbVersion(versionText.c_str(), version);
   kvfuzz::Check(accepted == (versionText.size() == 6), "GetDbVer(\"" + kvfuzz::Escaped(versionText) + "\") " +
                                                           (accepted ? "accepted" : "refused") + " it");
   kvfuzz::Check(version == (accepted ? LeadingNumber(versionText) : 4711),

@@ -254,7 +254,7 @@ void CAccountBookDlg::PressButton(UINT id) {
 }
 
 bool CAccountBookDlg::FocusChosenRow(int row) {
-  vlgrid::GridView* view = m_gridChosen.Control().View();
+  QTableView* view = m_gridChosen.View();
   if (!view || row < 0 || row >= m_gridChosen.GetRows()) return false;
   if (row == 0) {
     view->selectionModel()->clearCurrentIndex();

@@ -185,7 +185,7 @@ bool CategoryRoad(Tour& tour) {
 CVeloraGrid& Grid(CDialog& dialog, int id) { return *dynamic_cast<CVeloraGrid*>(dialog.GetDlgItem(id)); }
 
 void ClickTitle(CVeloraGrid& grid, int col) {
-  QHeaderView* header = grid.Control().View()->horizontalHeader();
+  QHeaderView* header = grid.View()->horizontalHeader();
   const QPointF at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
   const QPointF global = header->viewport()->mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -197,7 +197,7 @@ void ClickTitle(CVeloraGrid& grid, int col) {
 
 // Selects the cells of column `col` in data rows `first` to `last`.
 void SelectRows(CVeloraGrid& grid, int first, int last, int col) {
-  vlgrid::GridView* view = grid.Control().View();
+  QTableView* view = grid.View();
   const QItemSelection selection(view->model()->index(first - 1, col), view->model()->index(last - 1, col));
   view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   view->selectionModel()->setCurrentIndex(view->model()->index(first - 1, col), QItemSelectionModel::NoUpdate);

@@ -6,6 +6,7 @@
 #include "frame/database_access.h"
 #include "platform/afx/message_box.h"
 #include "platform/win32/system_time.h"
+#include "utilities/ff_rules.h"
 
 CTNVariant& FF::RefVariant() { return m_var; }
 
@@ -73,11 +74,7 @@ int FF::DbTestAndGetVer(_ConnectionPtr& connection, int& version) {
   });
 }
 
-bool FF::GetDbVer(CString text, int& version) {
-  if (text.GetLength() != 6) return false;
-  version = std::atoi(text);  // leading white space, optional sign, digits; 0 without digits
-  return true;
-}
+bool FF::GetDbVer(CString text, int& version) { return ff_rules::ReadDbVersion(text, version); }
 
 CString FF::MakeDbID() {
   SYSTEMTIME now;
@@ -111,21 +108,9 @@ bool FF::IsPurview(_ConnectionPtr& connection, std::int32_t operatorId, std::int
 }
 
 void FF::MixWordToDWord(std::uint16_t first, std::uint16_t second, std::uint32_t& result) {
-  result = 0;
-  for (int k = 0; k < 16; ++k) {
-    result = (result << 1) | ((first >> k) & 1u);
-    result = (result << 1) | ((second >> k) & 1u);
-  }
+  result = ff_rules::MixWords(first, second);
 }
 
 void FF::CutDWordToWord(std::uint32_t word, std::uint16_t& first, std::uint16_t& second) {
-  first = 0;
-  second = 0;
-  for (int k = 0; k < 16; ++k) {
-    first = static_cast<std::uint16_t>(first << 1);
-    second = static_cast<std::uint16_t>(second << 1);
-    second = static_cast<std::uint16_t>(second + (word & 1u));
-    first = static_cast<std::uint16_t>(first + ((word >> 1) & 1u));
-    word >>= 2;
-  }
+  ff_rules::CutWord(word, first, second);
 }

@@ -28,7 +28,7 @@ class KV_API FF {
   static bool IsPurview(_ConnectionPtr& connection, std::int32_t operatorId, std::int16_t right);
 
  private:
-  friend class FFTestAccess;
+  // Their rules are in utilities/ff_rules.h.
   static bool GetDbVer(CString text, int& version);
   static void MixWordToDWord(std::uint16_t first, std::uint16_t second, std::uint32_t& result);
   static void CutDWordToWord(std::uint32_t word, std::uint16_t& first, std::uint16_t& second);

@@ -21,6 +21,7 @@
 #include "dialogs/select_goods_dialog.h"
 #include "frame/shared_state.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/open_observer.h"
 #include "platform/vlgrid/grid_control.h"
 
 namespace kvbench {
@@ -45,10 +46,10 @@ class ListSession : public Session {
         m_dialog(dialog),
         m_tree(*dynamic_cast<CTreeCtrl*>(dialog.GetDlgItem(10004))),
         m_grid(*dynamic_cast<CVeloraGrid*>(dialog.GetDlgItem(10005))),
-        m_gridWatch(m_grid.Control().View()->viewport()),
+        m_gridWatch(m_grid.View()->viewport()),
         m_bare(OpenBare(path)),
         m_db(PeerDatabase(path)) {
-    const QSize size = m_grid.Control().View()->size();
+    const QSize size = m_grid.View()->size();
     m_modelView.resize(size);
     m_modelView.show();
     m_widget.resize(size);
@@ -145,7 +146,7 @@ class ListSession : public Session {
         m_tree.SelectItem(m_tree.GetRootItem());
         break;
       case ListKind::NameTitle: {
-        QHeaderView* header = m_grid.Control().View()->horizontalHeader();
+        QHeaderView* header = m_grid.View()->horizontalHeader();
         const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
         break;

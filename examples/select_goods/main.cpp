@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dialogs/select_goods_dialog.h"
@@ -28,6 +29,12 @@ std::string ConnectionString(const std::string& path) {
   std::string s = "Data Source=\"";
   for (char c : path) s += c == '"' ? std::string("\"\"") : std::string(1, c);
   return s + "\"";
+}
+
+// The book's folder with its trailing separator: the settings file goes beside the book.
+std::string SettingsFolder(const std::string& book) {
+  const std::string folder = std::filesystem::path(book).parent_path().string();
+  return folder.empty() ? "./" : folder + "/";
 }
 
 void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
   CWinApp app(argc, argv, "Kornval example");
   try {
     KVCreate();
-    KVSetDirectory("./");  // Kornval.ini of the current folder
+    KVSetDirectory(CString::FromUtf8(SettingsFolder(book)));  // Kornval.ini beside the book
     KVCtn().CreateInstance("ADODB.Connection");
     KVCtn()->Open(_bstr_t::FromUtf8(ConnectionString(book)), "", "", -1);
     int version = 0;

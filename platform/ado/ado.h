@@ -5,7 +5,6 @@
 // A connection and its recordsets are used by one thread at a time.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,8 +98,8 @@ class _Connection : public com::RefCounted {
   long GetState() const;  // adStateClosed or adStateOpen
 
   // How long a statement waits for a lock that another connection holds, before it fails with
-  // "database is locked". Deliberate difference: the default is 5 seconds, not 30, and 0 means
-  // no waiting (not "wait for ever"). Applies at once and to later Opens.
+  // "database is locked". Unlike ADO (30 seconds, 0 for ever), the default is 5 seconds and
+  // 0 means no waiting. Applies at once and to later Opens.
   void PutCommandTimeout(long seconds);
   long GetCommandTimeout() const;
   void SetBusyTimeout(int milliseconds);  // the same in milliseconds, for tests and tools
@@ -146,7 +145,7 @@ class _Recordset : public com::RefCounted {
 
   // `source`: the SQL text. Positions on the first row, or at end when there is none. The
   // recordset keeps a reference to the connection until it is closed. A statement that returns
-  // no columns is run and leaves the recordset closed, as the original does.
+  // no columns is run and leaves the recordset closed, as ADO does.
   HRESULT Open(const _variant_t& source, _Connection* activeConnection, CursorTypeEnum cursorType = adOpenUnspecified,
                LockTypeEnum lockType = adLockUnspecified, long options = adCmdUnspecified);
   HRESULT Open(const _variant_t& source, const _ConnectionPtr& activeConnection,
@@ -156,12 +155,12 @@ class _Recordset : public com::RefCounted {
   HRESULT Close();
   long GetState() const;  // adStateClosed or adStateOpen
 
-  // The original calls this property EOF; that name is a C macro here.
+  // ADO calls this property EOF; that name is a C macro here.
   VARIANT_BOOL GetadoEOF() const;
   bool IsEOF() const { return GetadoEOF() != VARIANT_FALSE; }
   long GetRecordCount() const;
-  // Moving away from a row with changes writes them first (an implicit Update), as the original
-  // does. MoveFirst on a recordset without rows raises adErrNoCurrentRecord.
+  // Moving away from a row with changes writes them first (an implicit Update), as in ADO.
+  // MoveFirst on a recordset without rows raises adErrNoCurrentRecord.
   HRESULT MoveNext();
   HRESULT MoveFirst();
 
@@ -176,7 +175,7 @@ class _Recordset : public com::RefCounted {
   // By ordinal (these also keep a literal 0 from being taken for a null name).
   _variant_t GetCollect(int ordinal) const { return GetCollect(static_cast<long>(ordinal)); }
   _variant_t GetCollect(long ordinal) const;
-  // Not part of the original interface: the road for reading a field row after row. The ordinal
+  // This library's addition to ADO's interface: the road for reading a field row after row. The ordinal
   // of a field name, looked up as GetCollect looks it up (raises adErrItemNotFound likewise)...
   long GetFieldOrdinal(const char* name) const;
   // ...and the field's value as code page 936 text, without a variant, when it is a text in a
@@ -216,17 +215,3 @@ class _Recordset : public com::RefCounted {
 };
 
 using _RecordsetPtr = _com_ptr_t<_Recordset>;
-
-namespace ado {
-// What one _Recordset::Open was called with. Not part of the original interface: the observer
-// below lets tests and tools see how each caller opens its queries.
-struct OpenCall {
-  std::string sourceUtf8;  // the SQL text; empty when the source was no text
-  CursorTypeEnum cursorType;
-  LockTypeEnum lockType;
-  long options;
-};
-// Called at the start of every Open of the process, before the query runs; an empty function
-// removes it. Set it while no Open runs.
-void SetOpenObserver(std::function<void(const OpenCall&)> observer);
-}  // namespace ado

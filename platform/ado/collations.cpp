@@ -1,6 +1,13 @@
 #include "platform/ado/collations.h"
 
+// Compiled into the data layer and, with KV_SQLITE_EXTENSION, into the loadable extension, where
+// the engine's functions are reached through the table the loading engine hands over.
+#ifdef KV_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <string_view>
 

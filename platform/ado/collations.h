@@ -1,7 +1,8 @@
 // The collating sequences an account book declares on its columns. Every SQLite connection that
 // reads or writes a book (the data layer's, the book writers', a test's or a benchmark's raw
 // connection) registers them first: the engine refuses any statement that sorts, compares or
-// indexes such a column on a connection without them ("no such collation sequence").
+// indexes such a column on a connection without them ("no such collation sequence"). Tools that
+// open a book without the module load the same code as the SQLite extension kvgbk.
 #pragma once
 
 struct sqlite3;

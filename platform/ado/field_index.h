@@ -1,5 +1,5 @@
-// Field name -> column ordinal, without regard to ASCII letter case as field names are looked up
-// on the original. Callers read the fields of each row in the same order, so the index first
+// Field name -> column ordinal, without regard to ASCII letter case, as ADO looks field names up.
+// Callers read the fields of each row in the same order, so the index first
 // tries the column that followed the previous lookup last time (one compare); otherwise open
 // addressing over a power-of-two table: one hash and usually one compare.
 #pragma once

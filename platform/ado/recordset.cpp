@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/open_observer.h"
 #include "platform/ado/field_index.h"
 #include "platform/ado/field_value.h"
 #include "platform/ado/pg/pg_recordset.h"

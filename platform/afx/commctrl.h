@@ -8,7 +8,7 @@
 struct _TREEITEM;
 using HTREEITEM = _TREEITEM*;
 
-// Special insertion places and the root, as the original platform encodes them.
+// Special insertion places and the root, as Windows encodes them.
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(-0x10000)))
 #define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(-0x0FFFF)))
 #define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<UINT_PTR>(-0x0FFFE)))

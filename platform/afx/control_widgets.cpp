@@ -46,7 +46,7 @@ StaticWidget::StaticWidget(DWORD style, QWidget* parent) : WindowWidget(parent) 
   setIndent(0);
   setMargin(0);
   ApplyCommonStyle(this, style, false);
-  // Without the notify style a static is transparent to the mouse, as on the original platform.
+  // Without the notify style a static is transparent to the mouse, as on Windows.
   setAttribute(Qt::WA_TransparentForMouseEvents, (style & SS_NOTIFY) == 0);
   setMouseTracking(true);
 }
@@ -100,7 +100,7 @@ EditWidget::EditWidget(DWORD style, QWidget* parent)
 }
 
 void EditWidget::keyPressEvent(QKeyEvent* event) {
-  // Only what is typed is checked; pasting and SetWindowText pass, as on the original platform.
+  // Only what is typed is checked; pasting and SetWindowText pass, as on Windows.
   const QString text = event->text();
   const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   if (m_digitsOnly && !command && !text.isEmpty() && text.at(0).isPrint() && !IsDigitsOnly(text)) {

@@ -13,7 +13,7 @@
 class CString {
  public:
   CString() = default;
-  CString(const char* s) : m_s(s ? s : "") {}  // NOLINT: implicit as on the original platform
+  CString(const char* s) : m_s(s ? s : "") {}  // NOLINT: implicit as in the Windows framework
   CString(const char* s, int length) : m_s(s, static_cast<size_t>(length)) {}
   CString(char c, int repeat = 1) : m_s(static_cast<size_t>(repeat), c) {}  // NOLINT
   CString(const std::string& s) : m_s(s) {}                                // NOLINT

@@ -155,7 +155,7 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
-  // As on the original, the fill colour stays the background colour afterwards.
+  // As on Windows, the fill colour stays the background colour afterwards.
   m_state->bkColor = clr;
   if (m_state->painter && cx > 0 && cy > 0) m_state->painter->fillRect(QRect(x, y, cx, cy), ToColor(clr));
 }

@@ -39,8 +39,8 @@ bool ParseDialogTemplate(const QByteArray& json, DialogTemplate* out, QString* e
 // Finds the template through the resource search and parses it.
 bool LoadDialogTemplate(UINT id, DialogTemplate* out, QString* error);
 
-// Dialog base units of a font: the average width of "A".."Z" "a".."z" rounded as the original
-// does ((extent / 26 + 1) / 2), and the character cell height.
+// Dialog base units of a font: the average width of "A".."Z" "a".."z" rounded as Windows
+// rounds it ((extent / 26 + 1) / 2), and the character cell height.
 struct BaseUnits {
   int x = 0;
   int y = 0;

@@ -11,7 +11,7 @@ class CSize : public SIZE {
  public:
   CSize() = default;
   CSize(int x, int y) { cx = x; cy = y; }
-  CSize(SIZE s) : SIZE(s) {}  // NOLINT: implicit as on the original platform
+  CSize(SIZE s) : SIZE(s) {}  // NOLINT: implicit as in the Windows framework
   friend bool operator==(const CSize& a, const CSize& b) { return a.cx == b.cx && a.cy == b.cy; }
 };
 
@@ -37,7 +37,7 @@ class CRect : public RECT {
   CSize Size() const { return CSize(Width(), Height()); }
   CPoint TopLeft() const { return CPoint(left, top); }
   CPoint BottomRight() const { return CPoint(right, bottom); }
-  // Truncated toward zero, as the original computes it.
+  // Truncated toward zero, as Windows computes it.
   CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
   bool IsRectEmpty() const { return right <= left || bottom <= top; }
   bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }

@@ -1,6 +1,6 @@
 // The input filter: every keyboard and mouse event meant for a widget of a framework window
 // passes PreTranslateMessage of the attached CWnds from the target window up to its top-level
-// window first, as the original's message loop does before it dispatches a message. A TRUE
+// window first, as a Windows message loop does before it dispatches a message. A TRUE
 // result consumes the event.
 #include <QApplication>
 #include <QKeyEvent>
@@ -69,7 +69,7 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
-// Qt offers an ignored event to the parent widgets in turn; the original platform delivers a
+// Qt offers an ignored event to the parent widgets in turn; Windows delivers a
 // message once, so each event is pre-translated only at its first receiver. A later delivery
 // of the same input to the parent of the last receiver is such a propagation step.
 struct LastDelivery {

@@ -6,6 +6,7 @@
 
 #include "platform/afx/app.h"
 #include "platform/afx/qt_text.h"
+#include "platform/afx/screen_p.h"
 
 namespace afx {
 namespace {
@@ -18,12 +19,6 @@ void SetMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
 }  // namespace afx
 
 namespace {
-
-bool HasScreen() {
-  if (!QGuiApplication::instance()) return false;
-  const QString platform = QGuiApplication::platformName();
-  return platform != "offscreen" && platform != "minimal";
-}
 
 QMessageBox::Icon IconOf(UINT type) {
   switch (type & 0xF0) {
@@ -47,7 +42,7 @@ int FirstButton(UINT type) { return (type & 0x0F) == MB_YESNO ? IDYES : IDOK; }
 int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/) {
   const CString caption = AfxGetApp() ? CString(AfxGetApp()->m_pszAppName) : CString();
   if (afx::hook()) return afx::hook()(CString(text), caption, type);
-  if (!HasScreen()) {
+  if (!afx::HasScreen()) {
     std::fprintf(stderr, "[%s] %s\n", afx::ToUtf8Lossy(caption).c_str(), afx::ToUtf8Lossy(text).c_str());
     return FirstButton(type);
   }

@@ -1,5 +1,5 @@
 // Window handles, messages, styles and notification records of the windowing platform, as far
-// as the framework and the module use them. Values are those of the original platform, so that
+// as the framework and the module use them. Values are those of Windows, so that
 // code which stores or compares them behaves the same.
 #pragma once
 

@@ -6,11 +6,11 @@
 // a dialog fills it in OnInitDialog, costs no view updates). An HTREEITEM stays valid until its item is deleted; a stale handle is
 // refused (NULL, FALSE, 0 or an empty text), it never reaches another item.
 //
-// Deliberate differences from the original platform:
+// Where this control differs from the Windows tree control:
 // - Without a window (constructed, not created, or after the window is destroyed) the item
 //   operations work on the store alone instead of failing; no notification is sent then. The
 //   items go when the window is destroyed, after WM_DESTROY has been handled.
-// - The user cannot clear the selection (as on the original); deleting the selected item, or a
+// - The user cannot clear the selection (as on Windows); deleting the selected item, or a
 //   branch holding it, leaves no item selected (TVN_SELCHANGED with a null new item) instead of
 //   selecting a neighbour.
 // - TVI_SORT inserts last; item state other than selected and expanded is not kept.
@@ -59,13 +59,13 @@ class CTreeCtrl : public CWnd {
   HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
   HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
-  // Not on the original: the same insertion taking over a text the caller no longer needs,
+  // This library's addition to the Windows interface: the same insertion taking over a text the caller no longer needs,
   // instead of copying it (the category tree inserts thousands of converted names).
   HTREEITEM InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
 
-  // Deletes the item with its whole branch; TVI_ROOT deletes every item. Not virtual, as on the
-  // original platform: a derived class's DeleteItem hides this one.
+  // Deletes the item with its whole branch; TVI_ROOT deletes every item. Not virtual, as in the
+  // Windows framework: a derived class's DeleteItem hides this one.
   BOOL DeleteItem(HTREEITEM hItem);
   BOOL DeleteAllItems();
 

@@ -63,7 +63,7 @@ bool TreeModel::hasChildren(const QModelIndex& parent) const {
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DecorationRole) {
-    // No image for an index outside the list, as on the original platform.
+    // No image for an index outside the list, as on Windows.
     if (!m_images) return {};
     const TreeStore::Id node = NodeOf(index);
     const QPixmap* normal = m_images->At(m_store->Image(node));

@@ -130,7 +130,7 @@ void NotifyTreeDestroyed(QWidget* root) {
   CollectPreOrder(root, tree);
   for (auto& widget : tree)
     if (widget) widget->setProperty(kGoneProperty, true);
-  // Parent first, as the original platform sends WM_DESTROY; every widget still exists.
+  // Parent first, as Windows sends WM_DESTROY; every widget still exists.
   for (auto& widget : tree)
     if (CWnd* wnd = widget ? Permanent(widget) : nullptr) CallWndProc(wnd, WM_DESTROY, 0, 0);
   // Then the final step, children first: detach, and PostNcDestroy (which may delete the CWnd).
@@ -149,7 +149,7 @@ void NotifyTreeDestroyed(QWidget* root) {
 
 void DestroyWindowTree(QWidget* root, DeleteWidgets when) {
   QPointer<QWidget> widget = root;
-  root->hide();  // off the screen before WM_DESTROY, as on the original platform
+  root->hide();  // off the screen before WM_DESTROY, as on Windows
   NotifyTreeDestroyed(root);
   if (!widget) return;  // a handler deleted it
   if (when == DeleteWidgets::Now) delete widget.data();

@@ -62,7 +62,7 @@ QWidget* FindChildById(const QWidget* parent, int id) {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-  // A window still attached goes with its object, as on the original platform; its WM_DESTROY
+  // A window still attached goes with its object, as on Windows; its WM_DESTROY
   // then reaches this class's handlers only (derived parts are gone).
   if (m_hWnd && detail::Permanent(WidgetOf(this)) == this) DestroyWindow();
 }

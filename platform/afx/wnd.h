@@ -31,7 +31,7 @@ class CWnd {
 
   HWND m_hWnd = nullptr;
   HWND GetSafeHwnd() const { return m_hWnd; }
-  operator HWND() const { return m_hWnd; }  // NOLINT: as on the original platform
+  operator HWND() const { return m_hWnd; }  // NOLINT: as on Windows
 
   // The attached CWnd of a window, else a temporary wrapper owned by the framework that lives
   // as long as the window (it receives no messages); null for a null handle.

@@ -1,6 +1,6 @@
 // _bstr_t: the platform's wide text string.
-// Deliberate difference: the text is kept as UTF-8, the encoding of every edge we meet (SQLite,
-// Qt), instead of UTF-16; the narrow form is code page 936 as on the original platform.
+// Unlike Windows, the text is kept as UTF-8, the encoding of every edge we meet (SQLite,
+// Qt), instead of UTF-16; the narrow form is code page 936 as on Windows.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ class _bstr_t {
  public:
   _bstr_t() = default;
   // From code page 936 text; raises _com_error when the bytes are no valid GBK text.
-  _bstr_t(const char* gbk);  // NOLINT: implicit as on the original platform
+  _bstr_t(const char* gbk);  // NOLINT: implicit as in the Windows COM support
   _bstr_t(const std::string& gbk) : _bstr_t(gbk.c_str()) {}
 
   static _bstr_t FromUtf8(std::string utf8);

@@ -25,7 +25,7 @@ class _variant_t {
   _variant_t() = default;
   _variant_t(short v) : vt(VT_I2), m_int(v) {}                       // NOLINT
   _variant_t(int v) : vt(VT_I4), m_int(v) {}                         // NOLINT
-  // Deliberate difference: long is 64 bits here but 32 on the original platform, where it makes a
+  // Unlike Windows: long is 64 bits here but 32 there, where it makes a
   // VT_I4. A value beyond 32 bits raises DISP_E_OVERFLOW instead of being cut.
   _variant_t(long v);  // NOLINT
   _variant_t(long long v) : vt(VT_I8), m_int(v) {}                   // NOLINT

@@ -121,6 +121,8 @@ void CVeloraGrid::GetCellSelect(CList<CPoint, CPoint>& cells) const {
   for (const auto& [row, col] : m_control->SelectedCells()) cells.AddTail(CPoint(col, row));
 }
 
+QTableView* CVeloraGrid::View() const { return m_control->View(); }
+
 int CVeloraGrid::GetFocusRow() const {
   int row, col;
   m_control->FocusCell(row, col);

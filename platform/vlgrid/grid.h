@@ -28,6 +28,7 @@
 #include "platform/afx/wnd.h"
 
 class CVeloraGrid;
+class QTableView;
 
 // Alignment codes of SetColAlignment; text is always centred vertically.
 inline constexpr unsigned char VLGRID_ALIGN_DEFAULT = 0;  // the grid's default: left
@@ -140,7 +141,9 @@ class CVeloraGrid : public CWnd {
   // Brings the window up to date with every change so far and repaints it.
   void ReDraw();
 
-  vlgrid::GridControl& Control() { return *m_control; }  // the Qt side (grid_control.h)
+  // The Qt view that shows the grid (a QTableView); null once its window is gone. For looks and
+  // for driving it as a user would; the grid's content changes through the calls above.
+  QTableView* View() const;
 
  protected:
   // Taking over a frame control: the grid's view takes the frame's place and rectangle.

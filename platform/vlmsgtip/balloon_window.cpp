@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/afx/screen_p.h"
+
 namespace vlmsgtip {
 
 namespace {
@@ -52,6 +54,8 @@ void BalloonWindow::ShowBalloon(QPoint tip, QRect control, const QString& headin
   m_heading = heading;
   m_text = text;
   m_icon = icon;
+  // Offscreen the mask is still set: screenshots and checks read the balloon's shape from it.
+  const afx::QuietHeadlessNotices quiet;
   Layout(tip, control);
   show();
   update();

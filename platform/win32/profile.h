@@ -15,7 +15,7 @@
 // Reads stream the file and keep a bounded part of it (the caller's buffer size of the value),
 // so a huge file costs time, not memory.
 //
-// Location: file names are code page 936 text, as on the original platform; they meet the file
+// Location: file names are code page 936 text, as on Windows; they meet the file
 // system as UTF-8, and a name that is no code page 936 text names no file (reads give the
 // default, writes fail). A name without '/' is a bare name and lives in
 // "$XDG_CONFIG_HOME/kornval/" (an unset or relative XDG_CONFIG_HOME means "$HOME/.config"); that
@@ -48,7 +48,7 @@
 // Copies the value of `key` in `section` into `buffer`, or `defaultText` (nullptr means "", trailing
 // blanks removed) when the file, section or key is missing; cuts it to `size` - 1 bytes and always
 // terminates. Returns the bytes placed, terminator not counted. A null section or key (the
-// original's name listings) is not supported and reads as missing. Raises nothing: a read that
+// Windows functions' name listings) is not supported and reads as missing. Raises nothing: a read that
 // cannot be done (out of memory) gives the default.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                                DWORD size, LPCSTR fileName);

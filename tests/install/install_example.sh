@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# install_example.sh BUILD_DIR EXAMPLE_DIR KVBOOKGEN CONFIG SANITIZE
+# install_example.sh BUILD_DIR EXAMPLE_DIR KVBOOKGEN CONFIG SANITIZE [GUIDE_HOST_DIR]
 set -euo pipefail
 export LC_ALL=C.UTF-8  # patterns and texts read as UTF-8, whatever the caller's locale
-build=$1 example=$2 kvbookgen=$3 config=${4:-RelWithDebInfo} sanitize=${5:-0}
+build=$1 example=$2 kvbookgen=$3 config=${4:-RelWithDebInfo} sanitize=${5:-0} guide=${6:-}
+source "$(dirname "$0")/example_build.sh"
 work=$build/install-test
 rm -rf "$work"
 mkdir -p "$work"
@@ -24,6 +25,10 @@ done
 if ls "$stage"/include/kornval/*/*_p.h "$stage"/include/kornval/*/*/*_p.h >/dev/null 2>&1; then
   echo "private headers were installed"; exit 1
 fi
+# What tests reach is no part of a host's interface.
+if grep -rnE 'SetOpenObserver|TestAccess|GridControl&|grid_control\.h' "$stage/include"; then
+  echo "test hooks or inner classes in the installed headers"; exit 1
+fi
 # Each installed header compiles on its own with nothing but the installed tree, warning-free
 # with both compilers: pkg-config hands hosts a plain -I, so nothing is hushed as a system header.
 for header in $(cd "$stage/include/kornval" && find . -name '*.h' | sort); do
@@ -35,9 +40,7 @@ for header in $(cd "$stage/include/kornval" && find . -name '*.h' | sort); do
 done
 
 # CMake package.
-cmake -S "$example" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE="$config" -DCMAKE_PREFIX_PATH="$stage" "${flags[@]}" \
-  >"$work/configure.log"
-cmake --build "$work/cmake-build" -j 2 >"$work/build.log"
+build_example "$stage" "$example" "$work/cmake-build" "$config" "$sanitize"
 # pkg-config.
 PKG_CONFIG_PATH=$stage/lib/pkgconfig
 export PKG_CONFIG_PATH
@@ -46,18 +49,17 @@ g++ -fPIC ${flags:+-fsanitize=address,undefined} "$example/main.cpp" "${pc[@]}" 
 
 book=$work/book.db
 "$kvbookgen" demo "$book" >/dev/null
-expected=$(sqlite3 -separator $'\t' "$book" \
-  "SELECT nID_Gd, sCode_Gd, sName_Gd, sSpec_Gd, sUnit_Gd FROM Goods WHERE sCode_Gd IN ('A0001','A0002','A0003') ORDER BY sCode_Gd DESC")
 for program in "$work/cmake-build/select_goods" "$work/select_goods_pc"; do
-  out=$(cd "$work" && "$program" "$book" --pick 3)
-  echo "$out"
-  grep -qx "OK: 3 goods chosen" <<<"$out"
-  got=$(grep -E '^[0-9]+'$'\t' <<<"$out" | cut -f1-5)
-  [ "$got" = "$expected" ] || { echo "records differ from the book:"; echo "$expected"; exit 1; }
-  # Linked against the installed libraries, not the build tree's. The list is read whole first:
-  # "ldd | grep -q" fails under pipefail when grep quits before ldd's last write (SIGPIPE), which
-  # a loaded machine can make happen.
-  libraries=$(ldd "$program")
-  grep -q "$stage/lib/libkornval.so" <<<"$libraries" || { echo "$program does not use the installed libkornval"; exit 1; }
+  check_select_goods "$program" "$book" "$stage/lib/libkornval.so"
 done
+[ -e "$work/Kornval.ini" ] || { echo "the example kept no settings beside the book"; exit 1; }
+
+# The host of the guide, written from docs/host-guide.md alone.
+if [ -n "$guide" ]; then
+  build_example "$stage" "$guide" "$work/guide-build" "$config" "$sanitize"
+  out=$(cd "$work" && ./guide-build/guide_host "$book")
+  echo "$out"
+  grep -q "^data version " <<<"$out" || { echo "the guide's host did not check the book"; exit 1; }
+  grep -qx "stock limits: OK" <<<"$out" || { echo "the guide's host did not store the stock limits"; exit 1; }
+fi
 echo "install test passed"

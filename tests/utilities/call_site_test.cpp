@@ -8,6 +8,7 @@
 
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
+#include "platform/ado/open_observer.h"
 #include "tests/support/book_file.h"
 #include "tests/support/connection.h"
 #include "tests/support/message_log.h"

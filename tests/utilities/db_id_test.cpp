@@ -2,23 +2,16 @@
 
 #include "platform/win32/system_time.h"
 #include "utilities/ff.h"
-
-class FFTestAccess {
- public:
-  static std::uint32_t Mix(std::uint16_t a, std::uint16_t b) {
-    std::uint32_t r = 0xDEADBEEF;
-    FF::MixWordToDWord(a, b, r);
-    return r;
-  }
-  static std::pair<std::uint16_t, std::uint16_t> Cut(std::uint32_t w) {
-    std::uint16_t a = 1, b = 2;
-    FF::CutDWordToWord(w, a, b);
-    return {a, b};
-  }
-  static bool GetDbVer(const char* text, int& version) { return FF::GetDbVer(text, version); }
-};
+#include "utilities/ff_rules.h"
 
 namespace {
+
+std::uint32_t Mix(std::uint16_t a, std::uint16_t b) { return ff_rules::MixWords(a, b); }
+std::pair<std::uint16_t, std::uint16_t> Cut(std::uint32_t w) {
+  std::uint16_t a = 1, b = 2;
+  ff_rules::CutWord(w, a, b);
+  return {a, b};
+}
 
 TEST(DbId, WordInterleaving) {
   struct Case {
@@ -32,12 +25,12 @@ TEST(DbId, WordInterleaving) {
       {0xFFFF, 0xFFFF, 0xFFFFFFFFu},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FFTestAccess::Mix(c.first, c.second), c.mixed);
-    EXPECT_EQ(FFTestAccess::Cut(c.mixed), std::make_pair(c.first, c.second));
+    EXPECT_EQ(Mix(c.first, c.second), c.mixed);
+    EXPECT_EQ(Cut(c.mixed), std::make_pair(c.first, c.second));
   }
   for (std::uint32_t w : {0u, 1u, 0x12345678u, 0x89ABCDEFu, 0xFFFFFFFEu}) {
-    const auto [a, b] = FFTestAccess::Cut(w);
-    EXPECT_EQ(FFTestAccess::Mix(a, b), w) << std::hex << w;
+    const auto [a, b] = Cut(w);
+    EXPECT_EQ(Mix(a, b), w) << std::hex << w;
   }
 }
 
@@ -95,11 +88,11 @@ TEST(DataVersion, SixByteTextsAreAcceptedWithTheirLeadingNumber) {
   };
   for (const Case& c : cases) {
     int version = 99;
-    EXPECT_EQ(FFTestAccess::GetDbVer(c.text, version), c.accepted) << c.text;
+    EXPECT_EQ(ff_rules::ReadDbVersion(c.text, version), c.accepted) << c.text;
     EXPECT_EQ(version, c.version) << c.text;
   }
   int version = 99;
-  EXPECT_TRUE(FFTestAccess::GetDbVer(GBK("版本号"), version)) << "three Chinese characters are six bytes";
+  EXPECT_TRUE(ff_rules::ReadDbVersion(GBK("版本号"), version)) << "three Chinese characters are six bytes";
   EXPECT_EQ(version, 0);
 }
 

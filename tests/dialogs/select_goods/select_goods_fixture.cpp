@@ -115,7 +115,7 @@ CVeloraGrid& GoodsGrid(CSelectGoodsDlg_TN& dialog) { return *dynamic_cast<CVelor
 CVeloraGrid& ChosenGrid(CSelectGoodsDlg_TN& dialog) {
   return *dynamic_cast<CVeloraGrid*>(dialog.GetDlgItem(10007));
 }
-QTableView& View(CVeloraGrid& grid) { return *grid.Control().View(); }
+QTableView& View(CVeloraGrid& grid) { return *grid.View(); }
 
 HTREEITEM FindCategory(CTreeCtrl& tree, long sortId) {
   std::vector<HTREEITEM> pending;

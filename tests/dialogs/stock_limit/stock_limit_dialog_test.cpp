@@ -196,7 +196,7 @@ void ClickRow(CDialog& select, int row) {
   auto* grid = dynamic_cast<CVeloraGrid*>(select.GetDlgItem(10005));
   ASSERT_NE(grid, nullptr);
   ASSERT_GT(grid->GetRows(), row) << "the goods are listed";
-  QTableView* view = grid->Control().View();
+  QTableView* view = grid->View();
   const QRect cell = view->visualRect(view->model()->index(row - 1, 2));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_EQ(grid->GetFocusRow(), row);

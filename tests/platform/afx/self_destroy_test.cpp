@@ -88,7 +88,7 @@ void ClickTrigger(SelfClosingDlg& dlg, Trigger trigger) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(b).center());
     return;
   }
-  QTableView* view = dlg.m_grid.Control().View();
+  QTableView* view = dlg.m_grid.View();
   if (trigger == Trigger::GridDataLink) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
     return;
@@ -119,7 +119,7 @@ TEST_P(SelfDestroyTest, WindowHidesAtOnceAndGoesWhenControlIsBackInTheEventLoop)
   dlg->ShowWindow(SW_SHOW);
   QApplication::processEvents();
   QPointer<QWidget> window = afx::ToWidget(dlg->m_hWnd);
-  QPointer<QWidget> grid = dlg->m_grid.Control().View();
+  QPointer<QWidget> grid = dlg->m_grid.View();
   ASSERT_TRUE(window && window->isVisible() && grid);
 
   ClickTrigger(*dlg, c.trigger);
@@ -129,7 +129,7 @@ TEST_P(SelfDestroyTest, WindowHidesAtOnceAndGoesWhenControlIsBackInTheEventLoop)
     EXPECT_EQ(dlg->m_hWnd, nullptr);
     EXPECT_EQ(dlg->m_tree.m_hWnd, nullptr);
     EXPECT_EQ(dlg->m_grid.m_hWnd, nullptr);
-    EXPECT_EQ(dlg->m_grid.Control().View(), nullptr);
+    EXPECT_EQ(dlg->m_grid.View(), nullptr);
     EXPECT_EQ(dlg->m_grid.GetCellValue(1, 1), "link");  // the grid's data stays with the object
   }
   ASSERT_TRUE(window);  // still there: the click was being handled inside it

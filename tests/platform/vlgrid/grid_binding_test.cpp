@@ -58,7 +58,7 @@ CRect RectInDialog(CWnd& dialog, CWnd& window) {
 }
 
 CRect ViewRectInDialog(CWnd& dialog, CVeloraGrid& grid) {
-  QTableView* view = grid.Control().View();
+  QTableView* view = grid.View();
   const QPoint topLeft = view->mapTo(afx::ToWidget(dialog.m_hWnd), QPoint(0, 0));
   return CRect(topLeft.x(), topLeft.y(), topLeft.x() + view->width(), topLeft.y() + view->height());
 }
@@ -72,14 +72,14 @@ TEST(GridBindingTest, GridTakesTheFramesPlaceAndMovesAndHidesAsAChildWindow) {
     dlg.MapDialogRect(&frame);
     EXPECT_EQ(RectInDialog(dlg, dlg.m_gridGoods), frame);
     EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), frame);
-    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->isVisible());
+    EXPECT_TRUE(dlg.m_gridGoods.View()->isVisible());
     EXPECT_EQ(dlg.GetDlgItem(10005), &dlg.m_gridGoods);
     CRect lower(123, 166, 123 + 261, 166 + 88);
     dlg.MapDialogRect(&lower);
     EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridSelected), lower);
 
     // The set-up of OnInitDialog shows, and the title link works in the dialog.
-    QHeaderView* header = dlg.m_gridGoods.Control().View()->horizontalHeader();
+    QHeaderView* header = dlg.m_gridGoods.View()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(1), 70);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 35, header->height() / 2));
@@ -90,15 +90,15 @@ TEST(GridBindingTest, GridTakesTheFramesPlaceAndMovesAndHidesAsAChildWindow) {
     QApplication::processEvents();
     EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), CRect(10, 20, 310, 170));
     dlg.m_gridGoods.ShowWindow(SW_HIDE);
-    EXPECT_FALSE(dlg.m_gridGoods.Control().View()->isVisible());
+    EXPECT_FALSE(dlg.m_gridGoods.View()->isVisible());
     dlg.m_gridGoods.ShowWindow(SW_SHOW);
-    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->isVisible());
+    EXPECT_TRUE(dlg.m_gridGoods.View()->isVisible());
     dlg.m_gridGoods.SetFocus();
-    EXPECT_TRUE(dlg.m_gridGoods.Control().View()->hasFocus());
+    EXPECT_TRUE(dlg.m_gridGoods.View()->hasFocus());
   });
   EXPECT_EQ(result, kvtest::kStillOpen);
   // The window is gone; the grid's data is not.
-  EXPECT_EQ(dlg.m_gridGoods.Control().View(), nullptr);
+  EXPECT_EQ(dlg.m_gridGoods.View(), nullptr);
   EXPECT_EQ(dlg.m_gridGoods.GetCellValue(2, 1), "A0002");
   EXPECT_LE(dlg.m_gridGoods.GetFocusRow(), 0);
   CList<CPoint, CPoint> cells;
@@ -123,15 +123,15 @@ TEST(GridBindingTest, ADialogRunTwiceShowsItsGridsBothTimes) {
     SCOPED_TRACE(run);
     kvtest::RunModal(dlg, [&] {
       QApplication::processEvents();
-      QTableView* view = dlg.m_gridGoods.Control().View();
+      QTableView* view = dlg.m_gridGoods.View();
       ASSERT_NE(view, nullptr);
       EXPECT_TRUE(view->isVisible());
       EXPECT_EQ(view->parentWidget(), afx::ToWidget(dlg.m_gridGoods.m_hWnd));
       CRect frame(123, 26, 123 + 261, 26 + 119);
       dlg.MapDialogRect(&frame);
       EXPECT_EQ(ViewRectInDialog(dlg, dlg.m_gridGoods), frame);
-      ASSERT_NE(dlg.m_gridSelected.Control().View(), nullptr);
-      EXPECT_TRUE(dlg.m_gridSelected.Control().View()->isVisible());
+      ASSERT_NE(dlg.m_gridSelected.View(), nullptr);
+      EXPECT_TRUE(dlg.m_gridSelected.View()->isVisible());
       // The set-up of this run shows: the column width, the cells, the title link.
       QHeaderView* header = view->horizontalHeader();
       EXPECT_EQ(header->sectionSize(1), 70);
@@ -145,7 +145,7 @@ TEST(GridBindingTest, ADialogRunTwiceShowsItsGridsBothTimes) {
       const QImage pixels = kvtest::Grab(view);
       EXPECT_NE(pixels.pixel(5, 5), kvtest::Grab(afx::ToWidget(dlg.m_hWnd)).pixel(2, 2));
     });
-    EXPECT_EQ(dlg.m_gridGoods.Control().View(), nullptr);
+    EXPECT_EQ(dlg.m_gridGoods.View(), nullptr);
     EXPECT_EQ(dlg.m_gridGoods.GetCellValue(2, 1), "A0002");
   }
 }
@@ -162,7 +162,7 @@ TEST(GridBindingTest, ANewWindowShowsTheDataTheGridKept) {
   dlg.m_gridSelected.SetCellValue(3, 2, "kept");
   kvtest::RunModal(dlg, [&] {
     QApplication::processEvents();
-    QTableView* view = dlg.m_gridSelected.Control().View();
+    QTableView* view = dlg.m_gridSelected.View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->model()->rowCount(), 3);
     EXPECT_EQ(view->model()->index(2, 2).data().toString(), QString("kept"));

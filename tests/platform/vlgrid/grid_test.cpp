@@ -95,7 +95,7 @@ class GridTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  QTableView* View() { return grid.Control().View(); }
+  QTableView* View() { return grid.View(); }
   QHeaderView* Header() { return View()->horizontalHeader(); }
   QPoint CellCenter(int row, int col) {
     return View()->visualRect(View()->model()->index(row - 1, col)).center();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "platform/afx/screen_p.h"
 #include "platform/vlmsgtip/balloon_window_p.h"
 #include "platform/vlmsgtip/msg_tip.h"
 
@@ -229,4 +230,35 @@ TEST(MsgTip, ShowBeforeCreateShowsNothing) {
   tip.Show(POINT{200, 200}, "Heading", "Text", nullptr, RectAround(POINT{200, 200}, 40, 10));
   EXPECT_FALSE(tip.IsVisible());
   EXPECT_EQ(ShownBalloon(), nullptr);
+}
+
+namespace {
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& message) { g_messages << message; }
+}  // namespace
+
+// Offscreen there are no window masks and no raise(): showing a balloon says nothing about them,
+// keeps its shape, and lets every other message of the time through to the host's handler.
+TEST(MsgTip, OffscreenBalloonShowsQuietlyWithItsShape) {
+  g_messages.clear();
+  const QtMessageHandler before = qInstallMessageHandler(Collect);
+  CVMsgTipCtrl tip;
+  tip.Create(nullptr);
+  for (int round = 0; round < 2; ++round) {
+    const POINT pt{300, 200};
+    tip.Show(pt, "Heading", "Text", MAKEINTRESOURCE(kTipIconError), RectAround(pt, 80, 11));
+    QApplication::processEvents();
+    tip.Hide();
+  }
+  {
+    const afx::QuietHeadlessNotices quiet;
+    qWarning("a message of the host");
+  }
+  vlmsgtip::BalloonWindow* balloon = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = dynamic_cast<vlmsgtip::BalloonWindow*>(w)) balloon = b;
+  qInstallMessageHandler(before);
+  EXPECT_EQ(g_messages.join(" | ").toStdString(), "a message of the host");
+  ASSERT_NE(balloon, nullptr);
+  EXPECT_FALSE(balloon->mask().isEmpty());
 }
