@@ -306,6 +306,8 @@ void Session::ReadCatalog() {
   Catalog catalog;
   for (int row = 0; row < PQntuples(names.get()); ++row)
     catalog.Add(PQgetvalue(names.get(), row, 0), PQgetvalue(names.get(), row, 1)[0] == 't');
+  Result key = Run("SELECT to_regprocedure('gbk_key(text)') IS NOT NULL", {});
+  catalog.gbkKey = PQgetvalue(key.get(), 0, 0)[0] == 't';
   m_catalog = std::move(catalog);
   m_tables.clear();
 }
