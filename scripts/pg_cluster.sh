@@ -2,6 +2,7 @@
 # A throwaway PostgreSQL 15 cluster for the tests and for trying a server book by hand.
 #   scripts/pg_cluster.sh start DIR   initdb in DIR (created when missing; must be empty) and start
 #   scripts/pg_cluster.sh env DIR     print the variables that point clients at it (for eval)
+#   scripts/pg_cluster.sh restart DIR restart it (fast: sessions are ended), same settings
 #   scripts/pg_cluster.sh stop DIR    stop it and remove DIR
 # The server listens on a Unix socket inside DIR only (no TCP port), owned by an unprivileged
 # account: the caller itself, or, when run as root, the account "postgres" of the Debian package
@@ -15,7 +16,7 @@ bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
 superuser=kv
 port=5432
 
-usage() { echo "usage: $0 start|env|stop DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start|env|restart|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 command=$1
 dir=$(realpath -m "$2")
@@ -64,6 +65,10 @@ case "$command" in
   env)
     [ -f "$dir/data/postmaster.pid" ] || { echo "pg_cluster: no cluster runs in $dir" >&2; exit 1; }
     print_env
+    ;;
+  restart)
+    [ -f "$dir/data/postmaster.pid" ] || { echo "pg_cluster: no cluster runs in $dir" >&2; exit 1; }
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -m fast restart >/dev/null
     ;;
   stop)
     if [ -f "$dir/data/postmaster.pid" ]; then

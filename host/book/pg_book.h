@@ -18,8 +18,8 @@ struct ServerCopyReport {
 
 // Copies every table and row of the book at `sqlitePath` into the server database named by
 // `connectionString` ("Provider=PostgreSQL;Host=...;Database=..."; see the data layer), which must
-// hold no book yet: the server schema (schema_pg.sql), the rows, the indexes, the key counters
-// moved past the copied ids and the planner's statistics, in one transaction. Then the rows are
+// hold no book yet: the server schema (schema_pg.sql), the rows, the indexes, what
+// pg_schema_mend.h adds, and the planner's statistics, in one transaction. Then the rows are
 // counted and summed up again on the server and compared with what was sent. False with `error`
 // set on any failure or difference; a failed copy leaves the database as it was. `progress`
 // hears of the rows sent per table, the index build and the check.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/book/pg_book.h"
+#include "host/book/pg_schema_mend.h"
 #include "platform/ado/field_value.h"
 #include "platform/ado/pg/pg_connection_string.h"
 #include "platform/com/com_error.h"
@@ -28,20 +29,18 @@ struct Column {
 struct Table {
   const char* name;
   std::vector<Column> columns;
-  const char* key;  // the identity key whose counter follows the copied ids, or nullptr
 };
 
 const std::vector<Table>& BookTables() {
   static const std::vector<Table> tables = {
-      {"System", {{"sKey_Sys", Kind::Text}, {"sValue_Sys", Kind::Text}}, nullptr},
-      {"Purview", {{"nOpID_Pur", Kind::Integer}, {"nType_Pur", Kind::Integer}}, nullptr},
-      {"Sort", {{"nID_Sort", Kind::Integer}, {"sName_Sort", Kind::Text}, {"sGrade_Sort", Kind::Text}}, "nID_Sort"},
+      {"System", {{"sKey_Sys", Kind::Text}, {"sValue_Sys", Kind::Text}}},
+      {"Purview", {{"nOpID_Pur", Kind::Integer}, {"nType_Pur", Kind::Integer}}},
+      {"Sort", {{"nID_Sort", Kind::Integer}, {"sName_Sort", Kind::Text}, {"sGrade_Sort", Kind::Text}}},
       {"Goods",
        {{"nID_Gd", Kind::Integer}, {"nSortID_Gd", Kind::Integer}, {"sCode_Gd", Kind::Text}, {"sName_Gd", Kind::Text},
         {"sSpec_Gd", Kind::Text}, {"sUnit_Gd", Kind::Text}, {"deInPrice_Gd", Kind::Hundredths},
         {"deOutPrice_Gd", Kind::Hundredths}, {"deLowerStock_Gd", Kind::Hundredths},
-        {"deUpperStock_Gd", Kind::Hundredths}},
-       "nID_Gd"},
+        {"deUpperStock_Gd", Kind::Hundredths}}},
   };
   return tables;
 }
@@ -272,16 +271,12 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
     RowSum sum;
     long long* counts[] = {&sent.systemRows, &sent.purviewRows, &sent.sortRows, &sent.goodsRows};
     int index = 0;
-    for (const Table& table : BookTables()) {
-      *counts[index++] = CopyTable(lite, server, table, sum, progress);
-      if (table.key)
-        server.Exec("SELECT setval(pg_get_serial_sequence(" + std::string("'") + Quoted(table.name) + "', '" +
-                    table.key + "'), coalesce(max(" + Quoted(table.key) + "), 0) + 1, false) FROM " +
-                    Quoted(table.name));
-    }
+    for (const Table& table : BookTables()) *counts[index++] = CopyTable(lite, server, table, sum, progress);
     sent.checksum = sum.Hex();
     if (progress) progress("building indexes", 0, 0);
     for (const std::string& sql : indexes) server.Exec(sql);
+    // The id triggers and the list's indexes, after the rows for the same reason.
+    for (const std::string& sql : ServerSchemaMendSql()) server.Exec(sql);
     server.Exec("ANALYZE");
     server.Exec("COMMIT");
 

@@ -134,7 +134,11 @@ HRESULT _Connection::Close() {
   return S_OK;
 }
 
-long _Connection::GetState() const { return m_impl->db || m_impl->server ? adStateOpen : adStateClosed; }
+long _Connection::GetState() const {
+  // A server connection that broke reports itself closed until a statement opens it again.
+  if (m_impl->server) return m_impl->server->IsAlive() ? adStateOpen : adStateClosed;
+  return m_impl->db ? adStateOpen : adStateClosed;
+}
 
 void _Connection::PutCommandTimeout(long seconds) {
   SetBusyTimeout(seconds <= 0 ? 0 : seconds >= INT_MAX / 1000 ? INT_MAX : static_cast<int>(seconds * 1000));

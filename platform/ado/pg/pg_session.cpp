@@ -2,7 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/pg/pg_connection_string.h"
@@ -21,6 +28,25 @@ constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(19286, 1)";
 // here it means not waiting, which the shortest timeout comes closest to.
 std::string LockTimeout(int milliseconds) { return std::to_string(milliseconds > 0 ? milliseconds : 1); }
 
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kLostInTransaction =
+    "The connection to the server broke inside a transaction; the server has undone the transaction";
+
+// libpq's message without its line break, and with every value of the connection string that it
+// may quote (a database or user name can hold anything, a password included) masked.
+std::string Masked(std::string message, const std::vector<std::pair<std::string, std::string>>& parameters) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  std::vector<std::string> values;  // longest first, so that no part of a value is left over
+  for (const auto& [key, value] : parameters)
+    if (key != "port" && key != "connect_timeout" && key != "sslmode" && !value.empty()) values.push_back(value);
+  std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  for (const std::string& value : values) {
+    for (size_t at = 0; (at = message.find(value, at)) != std::string::npos; at += 3) message.replace(at, value.size(), "***");
+  }
+  return message;
+}
+
 }  // namespace
 
 void ClearResult::operator()(pg_result* result) const noexcept { PQclear(result); }
@@ -30,32 +56,12 @@ Session::~Session() {
 }
 
 void Session::Open(std::string_view connectionString, int lockTimeoutMs) {
-  const auto given = ConnectionParameters(connectionString);
-  std::vector<const char*> keywords, values;
-  for (const auto& [key, value] : given) {
-    keywords.push_back(key.c_str());
-    values.push_back(value.c_str());
-  }
-  // Texts travel as UTF-8 (the data layer converts them to and from code page 936, as for the
-  // embedded book); string literals treat a backslash as an ordinary character, as there.
-  const std::string options = "-c standard_conforming_strings=on -c lock_timeout=" + LockTimeout(lockTimeoutMs);
-  for (const char* fixed : {"client_encoding", "options", "fallback_application_name"}) keywords.push_back(fixed);
-  values.push_back("UTF8");
-  values.push_back(options.c_str());
-  values.push_back("kornval");
-  keywords.push_back(nullptr);
-  values.push_back(nullptr);
-
-  PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
-  if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    const std::string message = conn ? PQerrorMessage(conn) : "out of memory";
-    if (conn) PQfinish(conn);
-    if (!conn) Raise(E_OUTOFMEMORY, message);
-    std::string trimmed = message;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == ' ')) trimmed.pop_back();
-    Raise(E_FAIL, trimmed);
-  }
-  m_conn = conn;
+  m_parameters = ConnectionParameters(connectionString);
+  m_connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
+  for (const auto& [key, value] : m_parameters)
+    if (key == "connect_timeout") m_connectTimeoutSeconds = std::max(1, std::atoi(value.c_str()));
+  m_lockTimeoutMs = lockTimeoutMs;
+  m_conn = Connect(0);
   try {
     ReadCatalog();
   } catch (...) {
@@ -65,27 +71,159 @@ void Session::Open(std::string_view connectionString, int lockTimeoutMs) {
   }
 }
 
-void Session::SetLockTimeout(int milliseconds) {
-  if (m_conn) Run("SELECT set_config('lock_timeout', $1, false)", {LockTimeout(milliseconds)});
+pg_conn* Session::Connect(int attemptsUntilMs) const {
+  std::vector<const char*> keywords, values;
+  for (const auto& [key, value] : m_parameters) {
+    keywords.push_back(key.c_str());
+    values.push_back(value.c_str());
+  }
+  // Texts travel as UTF-8 (the data layer converts them to and from code page 936, as for the
+  // embedded book); string literals treat a backslash as an ordinary character, as there. Every
+  // wait is bounded: connecting, locks, statements, and a transaction left idle holding the lock.
+  const std::string timeout = std::to_string(m_connectTimeoutSeconds);
+  const std::string options = "-c standard_conforming_strings=on -c lock_timeout=" + LockTimeout(m_lockTimeoutMs) +
+                              " -c statement_timeout=" + std::to_string(m_statementTimeoutMs) +
+                              " -c idle_in_transaction_session_timeout=" + std::to_string(m_idleInTransactionMs);
+  const std::pair<const char*, const char*> fixed[] = {
+      {"client_encoding", "UTF8"}, {"options", options.c_str()}, {"fallback_application_name", "kornval"},
+      {"keepalives", "1"},         {"keepalives_idle", "30"},    {"keepalives_interval", "10"},
+      {"keepalives_count", "3"},   {"tcp_user_timeout", "60000"}};
+  for (const auto& [key, value] : fixed) {
+    keywords.push_back(key);
+    values.push_back(value);
+  }
+  if (std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return p.first == "connect_timeout"; })) {
+    keywords.push_back("connect_timeout");
+    values.push_back(timeout.c_str());
+  }
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+
+  const auto until = Clock::now() + std::chrono::milliseconds(attemptsUntilMs);
+  while (true) {
+    PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (!conn) Raise(E_OUTOFMEMORY, "out of memory");
+    if (PQstatus(conn) == CONNECTION_OK) return conn;
+    const std::string message = Masked(PQerrorMessage(conn), m_parameters);
+    PQfinish(conn);
+    // A server that restarts refuses connections for a moment.
+    if (Clock::now() >= until) Raise(E_FAIL, message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
-Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
-  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+bool Session::IsAlive() const {
+  if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return false;
+  // Between statements the server sends nothing but the notice that it ends the session, and an
+  // end of file when it is gone.
+  pollfd ready{PQsocket(m_conn), POLLIN, 0};
+  for (int reads = 0; reads < 4 && ::poll(&ready, 1, 0) > 0; ++reads)
+    if (!PQconsumeInput(m_conn)) break;
+  return PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void Session::Drop() {
+  if (m_conn) PQfinish(m_conn);
+  m_conn = nullptr;
+  m_lost = true;
+}
+
+void Session::ReopenIfBroken() {
+  if (m_inTransaction || IsAlive()) return;
+  if (m_conn) Drop();
+  m_conn = Connect(m_connectTimeoutSeconds * 1000);
+  m_lost = false;
+}
+
+void Session::SetServerValue(const char* name, int milliseconds) {
+  if (m_conn) Run("SELECT set_config($1, $2, false)", {std::string(name), std::to_string(milliseconds)});
+}
+
+void Session::SetLockTimeout(int milliseconds) {
+  m_lockTimeoutMs = milliseconds;
+  SetServerValue("lock_timeout", std::atoi(LockTimeout(milliseconds).c_str()));
+}
+
+void Session::SetStatementTimeout(int milliseconds) {
+  m_statementTimeoutMs = std::max(1, milliseconds);
+  SetServerValue("statement_timeout", m_statementTimeoutMs);
+}
+
+void Session::SetIdleInTransactionTimeout(int milliseconds) {
+  m_idleInTransactionMs = std::max(1, milliseconds);
+  SetServerValue("idle_in_transaction_session_timeout", m_idleInTransactionMs);
+}
+
+Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
   // The extended protocol: one statement per text, parameters never part of the SQL.
-  Result result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0));
-  if (!result) RaiseConnection(m_conn, "");
-  switch (PQresultStatus(result.get())) {
-    case PGRES_TUPLES_OK:
-    case PGRES_COMMAND_OK:
-      return result;
-    case PGRES_EMPTY_QUERY:
-      Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
-    default:
-      RaiseResult(m_conn, result.get());
+  if (!PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                         nullptr, 0))
+    return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+  // The server ends a statement at its statement timeout; one that has not answered a while after
+  // that is stopped or gone.
+  const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
+  Result first;
+  while (true) {
+    while (PQisBusy(m_conn)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return nullptr;
+      pollfd ready{PQsocket(m_conn), POLLIN, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+      if (polled < 0 && errno != EINTR) return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+      if (polled > 0 && !PQconsumeInput(m_conn)) break;  // PQgetResult reports the failure
+    }
+    Result next(PQgetResult(m_conn));
+    if (!next) return first ? std::move(first) : Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+    const ExecStatusType status = PQresultStatus(next.get());
+    if (!first || (status == PGRES_FATAL_ERROR && PQresultStatus(first.get()) != PGRES_FATAL_ERROR))
+      first = std::move(next);
+    if (PQstatus(m_conn) == CONNECTION_BAD) return first;
+  }
+}
+
+Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (!m_conn && !m_lost) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  ReopenIfBroken();
+  if (!m_conn) Raise(E_FAIL, kLostInTransaction);
+  bool again = !m_inTransaction;
+  while (true) {
+    Result result = RoundTrip(sql, parameters);
+    if (!result) {
+      Drop();
+      Raise(E_FAIL, "The server did not answer within " +
+                        std::to_string((m_statementTimeoutMs + kAnswerGraceMs + 999) / 1000) +
+                        " s; the connection is closed.");
+    }
+    switch (PQresultStatus(result.get())) {
+      case PGRES_TUPLES_OK:
+      case PGRES_COMMAND_OK:
+        return result;
+      case PGRES_EMPTY_QUERY:
+        Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
+      default:
+        break;
+    }
+    // A session the server ended before it ran the statement (it restarted, or stopped it for an
+    // operator) did nothing: outside a transaction the statement is run again, once, on a new
+    // connection. Inside one the transaction is gone, and that takes the error path.
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    const bool endedByServer = state && std::strncmp(state, "57P0", 4) == 0;
+    if (PQstatus(m_conn) == CONNECTION_BAD) {
+      const std::string message = Masked(PQerrorMessage(m_conn), m_parameters);
+      Drop();
+      if (again && endedByServer) {
+        again = false;
+        ReopenIfBroken();
+        continue;
+      }
+      const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+      Raise(E_FAIL, std::string(m_inTransaction ? kLostInTransaction + std::string(": ") : "") +
+                        (primary ? primary : message.c_str()));
+    }
+    RaiseResult(m_conn, result.get());
   }
 }
 
@@ -99,7 +237,7 @@ Result Session::Execute(const std::string& sql, const std::vector<std::optional<
     RunPlain("RELEASE SAVEPOINT kv_statement");
     return result;
   } catch (const _com_error&) {
-    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
       Result undo(PQexec(m_conn, "ROLLBACK TO SAVEPOINT kv_statement"));
       Result release(PQexec(m_conn, "RELEASE SAVEPOINT kv_statement"));
     }
@@ -118,22 +256,30 @@ Result Session::ExecuteModuleSql(std::string_view sql) {
 }
 
 void Session::Begin() {
-  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_inTransaction) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
   RunPlain("BEGIN");
+  // From here on a broken connection is not opened again: the lock must be taken in this transaction.
+  m_inTransaction = true;
   try {
     RunPlain(kWriteLock);
   } catch (...) {
-    Result undo(PQexec(m_conn, "ROLLBACK"));
+    m_inTransaction = false;
+    if (m_conn) Result undo(PQexec(m_conn, "ROLLBACK"));
     throw;
   }
-  m_inTransaction = true;
 }
 
 void Session::Commit() {
-  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
-  Result result = Run("COMMIT", {});
+  Result result;
+  try {
+    result = Run("COMMIT", {});
+  } catch (...) {
+    m_inTransaction = false;  // a commit that fails ends the transaction too
+    throw;
+  }
   m_inTransaction = false;
   // The server answers a commit of a failed transaction with a rollback, not with an error.
   if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
@@ -141,10 +287,10 @@ void Session::Commit() {
 }
 
 void Session::Rollback() {
-  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
-  RunPlain("ROLLBACK");
+  if (m_conn) RunPlain("ROLLBACK");  // without a connection the server has undone it already
 }
 
 void Session::ReadCatalog() {
@@ -160,6 +306,8 @@ void Session::ReadCatalog() {
   Catalog catalog;
   for (int row = 0; row < PQntuples(names.get()); ++row)
     catalog.Add(PQgetvalue(names.get(), row, 0), PQgetvalue(names.get(), row, 1)[0] == 't');
+  Result key = Run("SELECT to_regprocedure('gbk_key(text)') IS NOT NULL", {});
+  catalog.gbkKey = PQgetvalue(key.get(), 0, 0)[0] == 't';
   m_catalog = std::move(catalog);
   m_tables.clear();
 }

@@ -38,11 +38,27 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Connects as the connection string says (see pg_connection_string.h) and reads the catalogue.
+  // Connecting waits at most the string's "Connect Timeout" (kDefaultConnectTimeoutSeconds when it
+  // gives none); TCP connections send keepalives. No value of the string appears in a message.
   void Open(std::string_view connectionString, int lockTimeoutMs);
-  bool IsOpen() const { return m_conn != nullptr; }
+  bool IsOpen() const { return m_conn != nullptr || m_lost; }
+  // False once the connection is found broken (a look at the socket, no round trip) or was
+  // closed; the next statement outside a transaction opens it again.
+  bool IsAlive() const;
 
   // How long a statement waits for a lock another connection holds; 0: no waiting (1 ms).
   void SetLockTimeout(int milliseconds);
+  // How long the server lets a statement run; the client gives up on a server that has not
+  // answered kAnswerGraceMs after that, closes the connection and raises.
+  void SetStatementTimeout(int milliseconds);
+  // How long the server keeps a session that idles inside a transaction (and holds the write lock)
+  // before it ends it.
+  void SetIdleInTransactionTimeout(int milliseconds);
+
+  static constexpr int kDefaultConnectTimeoutSeconds = 10;
+  static constexpr int kDefaultStatementTimeoutMs = 30000;
+  static constexpr int kDefaultIdleInTransactionMs = 15000;
+  static constexpr int kAnswerGraceMs = 5000;
 
   // Runs one statement (several in one text are refused by the server) with text parameters,
   // std::nullopt standing for NULL. Inside a transaction a failed statement is undone alone and
@@ -65,8 +81,22 @@ class Session {
  private:
   Result Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
   void RunPlain(const char* sql);
+  // One round trip: sends, waits for the answer within the bound, returns the first result (the
+  // error when there is one). Null with the connection dropped when the server did not answer.
+  Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  pg_conn* Connect(int attemptsUntilMs) const;
+  // Drops a broken connection; the transaction it held, if any, is lost.
+  void Drop();
+  // Outside a transaction: a connection found broken is opened again (within the connect timeout).
+  void ReopenIfBroken();
+  void SetServerValue(const char* name, int milliseconds);
 
   pg_conn* m_conn = nullptr;
+  bool m_lost = false;  // the connection broke or the server stopped answering; m_conn is null
+  std::vector<std::pair<std::string, std::string>> m_parameters;  // libpq's keywords and values
+  int m_connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
+  int m_lockTimeoutMs = 0, m_statementTimeoutMs = kDefaultStatementTimeoutMs,
+      m_idleInTransactionMs = kDefaultIdleInTransactionMs;
   bool m_inTransaction = false;
   Catalog m_catalog;
   std::map<unsigned int, TableInfo> m_tables;

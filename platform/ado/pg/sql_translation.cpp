@@ -263,9 +263,10 @@ class Translator {
     }
     expressionEnd = TrimEnd(first, expressionEnd);
     const bool gbk = IsGbkColumn(first, expressionEnd);
-    if (gbk) m_out += "convert_to(";
+    if (gbk) m_out += m_catalog.gbkKey ? "gbk_key(" : "convert_to(";
     Emit(first, expressionEnd);
-    if (gbk) m_out += ", 'GB18030')";
+    if (gbk && !m_catalog.gbkKey) m_out += ", 'GB18030'";
+    if (gbk) m_out += ")";
     Emit(expressionEnd, last);
     if (!nulls) m_out += descending ? " NULLS LAST" : " NULLS FIRST";
     for (size_t i = last; i < end; ++i) m_out += m_tokens[i].source;

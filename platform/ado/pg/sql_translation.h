@@ -8,9 +8,9 @@
 //    backslash is an ordinary character: "a LIKE p" becomes "a ILIKE (p) COLLATE "C" ESCAPE ''"
 //    (an ESCAPE of the text's own is kept).
 //  - ORDER BY: NULL sorts first in ascending order and last in descending order; a column that
-//    the catalogue marks as sorted in code page 936 order (collation "GBK") sorts by its bytes in
-//    that code page (GB18030 encodes every character that code page has with the same bytes, and
-//    any other without failing).
+//    the catalogue marks as sorted in code page 936 order (collation "GBK") sorts by the book's
+//    gbk_key (the embedded book's order exactly, and indexable). A book without that function
+//    sorts by the GB18030 bytes (the same for every character code page 936 has but "€").
 //  - "==" becomes "=". Literals, comments and everything else pass unchanged.
 #pragma once
 
@@ -27,6 +27,7 @@ struct Catalog {
     bool gbkOrder = false;  // a text column that sorts in code page 936 order
   };
   std::unordered_map<std::string, Name> names;
+  bool gbkKey = false;  // the book has the function gbk_key(text)
 
   void Add(const std::string& spelling, bool gbkOrder);
   const Name* Find(std::string_view name) const;

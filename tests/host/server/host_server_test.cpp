@@ -4,11 +4,14 @@
 // the database as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "tests/host/paths/kvhost_process.h"
+#include "tests/platform/ado_pg/own_cluster.h"
 #include "tests/platform/ado_pg/pg_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +83,36 @@ TEST_F(HostServer, HostsStartedTogetherOnAnEmptyDatabaseShareOneBook) {
   }
   EXPECT_EQ(created, 1);
   EXPECT_EQ(db.Query("SELECT count(*) FROM \"System\" WHERE \"sKey_Sys\" = 'DataName'"), "1");
+}
+
+// A server restarted while a host walks its tour ends the host's session; the host opens it
+// again and goes on. Here the restart comes while the host waits for a table that the test holds
+// locked, late in the tour, after its stores.
+TEST_F(HostServer, ATourGoesOnThroughARestartOfTheServer) {
+  kvtest::OwnCluster cluster;
+  ASSERT_TRUE(cluster.ok());
+  const HostRun first = Run(cluster.connectionString());
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  std::optional<kvtest::HeldConnection> holder(std::in_place, cluster.connectionString());
+  holder->Exec("BEGIN");
+  holder->Exec("LOCK TABLE \"Purview\" IN ACCESS EXCLUSIVE MODE");
+  HostRun second;
+  std::thread host([&] { second = Run(cluster.connectionString(), "shots2"); });
+  kvtest::HeldConnection watcher(cluster.connectionString());
+  bool waiting = false;
+  for (int i = 0; i < 400 && !waiting; ++i) {
+    waiting = watcher.Query("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = '\"Purview\"'::regclass") != "0";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(waiting) << "the host never reached the operator right";
+  EXPECT_TRUE(cluster.Restart());
+  host.join();
+  ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+  EXPECT_TRUE(Holds(second.out, "tour finished: every step passed")) << second.out;
+  // Nothing lost, nothing done twice: the category added and deleted again, the limits stored.
+  kvtest::HeldConnection after(cluster.connectionString());
+  EXPECT_EQ(after.Query("SELECT count(*) FROM \"Sort\""), "56");
+  EXPECT_TRUE(Holds(second.out, "lower 5.00, upper 1250.50\n")) << second.out;
 }
 
 TEST_F(HostServer, RefusesServersItCannotUse) {

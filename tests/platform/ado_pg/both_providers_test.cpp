@@ -18,6 +18,7 @@
 #include "host/book/pg_book.h"
 #include "platform/ado/ado.h"
 #include "platform/com/decimal.h"
+#include "platform/win32/codepage.h"
 #include "tests/platform/ado_pg/pg_server.h"
 #include "tests/support/com_raised.h"
 #include "tests/support/book_file.h"
@@ -333,6 +334,93 @@ TEST_P(BothProvidersTest, ADoubleThatRoundsToZeroReadsWithoutItsSign) {
   _RecordsetPtr r = Query(Connect(), "SELECT * FROM Goods WHERE nID_Gd=3");
   EXPECT_EQ(Decimal(r, "deInPrice_Gd"), "0.00");
   r->Close();
+}
+
+// An id written by hand or by a tool does not break the next insert: new ids follow the largest id
+// in use.
+TEST_P(BothProvidersTest, AnInsertWithoutAnIdFollowsTheLargestIdInUse) {
+  _ConnectionPtr connection = Connect();
+  struct Case {
+    const char* table;
+    const char* key;
+    const char* columns;
+  } cases[] = {{"[Sort]", "nID_Sort", "sName_Sort, sGrade_Sort"}, {"Goods", "nID_Gd", "sCode_Gd, sName_Gd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string max = "SELECT MAX(" + std::string(c.key) + ") AS m FROM " + c.table;
+    const long largest = Query(connection, max.c_str())->GetCollect("m");
+    const std::string byHand = "INSERT INTO " + std::string(c.table) + "(" + c.key + ", " + c.columns + ") VALUES (" +
+                               std::to_string(largest + 1) + ", 'by hand', '9901')";
+    Query(connection, byHand.c_str());
+    const std::string next = "INSERT INTO " + std::string(c.table) + "(" + c.columns + ") VALUES ('next', '9902')";
+    Query(connection, next.c_str());
+    EXPECT_EQ(static_cast<long>(Query(connection, max.c_str())->GetCollect("m")), largest + 2);
+  }
+}
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// Every character sorts as on the embedded book: those code page 936 lacks (É, ®, emoji, U+FFFD)
+// as "?", "€" as its byte 0x80, texts the code page does not tell apart by their code points.
+TEST_P(BothProvidersTest, NamesSortInCodePage936OrderForEveryCharacter) {
+  const char* insert =
+      "INSERT INTO Goods (nID_Gd, sName_Gd, sSpec_Gd) SELECT 1000000 + cp, %1(cp), %1(cp) || 'x' FROM %2 "
+      "WHERE cp NOT BETWEEN 55296 AND 57343 UNION ALL SELECT 1000000 + cp, %1(cp), %1(cp) FROM "
+      "(SELECT 128512 AS cp UNION ALL SELECT 131072 UNION ALL SELECT 1114109) AS beyond";
+  std::string sql = insert;
+  auto put = [&](const char* mark, const std::string& with) {
+    for (size_t at; (at = sql.find(mark)) != std::string::npos;) sql.replace(at, 2, with);
+  };
+  put("%1", server ? "chr" : "char");
+  put("%2", server ? "generate_series(1, 65535) AS g(cp)" : "c");
+  _ConnectionPtr connection = Connect();
+  if (!server) sql = "WITH RECURSIVE c(cp) AS (SELECT 1 UNION ALL SELECT cp + 1 FROM c WHERE cp < 65535) " + sql;
+  Query(connection, sql.c_str());
+  std::vector<char32_t> characters;
+  for (char32_t cp = 1; cp <= 0xFFFF; ++cp)
+    if (cp < 0xD800 || cp > 0xDFFF) characters.push_back(cp);
+  for (char32_t cp : {0x1F600, 0x20000, 0x10FFFD}) characters.push_back(cp);
+
+  for (const auto& [column, suffix] : {std::pair{"sName_Gd", ""}, std::pair{"sSpec_Gd", "x"}}) {
+    SCOPED_TRACE(column);
+    std::vector<char32_t> expected = characters;
+    std::sort(expected.begin(), expected.end(), [&](char32_t a, char32_t b) {
+      const std::string ta = Utf8(a) + (a > 0xFFFF ? "" : suffix), tb = Utf8(b) + (b > 0xFFFF ? "" : suffix);
+      return win32::CompareGbkOrder(ta, tb) < 0;
+    });
+    for (const char* direction : {"", " DESC"}) {
+      const std::string order =
+          std::string("SELECT nID_Gd FROM Goods WHERE nID_Gd > 1000000 ORDER BY ") + column + direction;
+      std::vector<char32_t> got;
+      got.reserve(expected.size());
+      for (_RecordsetPtr r = Query(connection, order.c_str()); !r->IsEOF(); r->MoveNext())
+        got.push_back(static_cast<char32_t>(static_cast<long>(r->GetCollect("nID_Gd")) - 1000000));
+      if (*direction) std::reverse(got.begin(), got.end());
+      ASSERT_EQ(got.size(), expected.size()) << order;
+      const auto differs = std::mismatch(got.begin(), got.end(), expected.begin());
+      EXPECT_TRUE(differs.first == got.end())
+          << order << ": at " << (differs.first - got.begin()) << " U+" << std::hex
+          << static_cast<unsigned>(*differs.first) << " where U+" << static_cast<unsigned>(*differs.second);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, BothProvidersTest, ::testing::Values(Provider::Embedded, Provider::Server),

@@ -47,6 +47,13 @@ std::unique_ptr<PGresult, Clear> Run(PGconn* conn, const std::string& sql) {
   return result;
 }
 
+std::string FirstValue(PGconn* conn, const std::string& sql) {
+  auto result = Run(conn, sql);
+  if (PQntuples(result.get()) == 0) return "<none>";
+  if (PQgetisnull(result.get(), 0, 0)) return "<null>";
+  return PQgetvalue(result.get(), 0, 0);
+}
+
 }  // namespace
 
 std::optional<std::string> ServerConnectionString() {
@@ -95,10 +102,15 @@ void ServerDatabase::Exec(const std::string& sql) const {
 
 std::string ServerDatabase::Query(const std::string& sql) const {
   auto conn = Connect(connectionString());
-  auto result = Run(conn.get(), sql);
-  if (PQntuples(result.get()) == 0) return "<none>";
-  if (PQgetisnull(result.get(), 0, 0)) return "<null>";
-  return PQgetvalue(result.get(), 0, 0);
+  return FirstValue(conn.get(), sql);
 }
+
+HeldConnection::HeldConnection(const std::string& connectionString) : m_conn(Connect(connectionString).release()) {}
+
+HeldConnection::~HeldConnection() { PQfinish(m_conn); }
+
+void HeldConnection::Exec(const std::string& sql) { Run(m_conn, sql); }
+
+std::string HeldConnection::Query(const std::string& sql) { return FirstValue(m_conn, sql); }
 
 }  // namespace kvtest

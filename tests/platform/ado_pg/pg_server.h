@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+struct pg_conn;
+
 namespace kvtest {
 
 // The connection string of the test server; nullopt when none is given.
@@ -49,6 +51,21 @@ class ServerDatabase {
 
  private:
   std::string m_name;
+};
+
+// A connection that stays open, for a fixture that holds a lock while others work; raw libpq.
+class HeldConnection {
+ public:
+  explicit HeldConnection(const std::string& connectionString);  // throws when it cannot connect
+  ~HeldConnection();
+  HeldConnection(const HeldConnection&) = delete;
+  HeldConnection& operator=(const HeldConnection&) = delete;
+  void Exec(const std::string& sql);  // throws on an error
+  // The first column of the first row as text, "<none>" without a row; throws on an error.
+  std::string Query(const std::string& sql);
+
+ private:
+  ::pg_conn* m_conn;
 };
 
 }  // namespace kvtest

@@ -15,6 +15,7 @@ Catalog BookCatalog() {
   for (const char* column : {"sName_Sort", "sGrade_Sort", "sCode_Gd", "sKey_Sys"}) c.Add(column, false);
   for (const char* column : {"sName_Gd", "sSpec_Gd"}) c.Add(column, true);  // in code page 936 order
   c.Add("deLowerStock_Gd", false);
+  c.gbkKey = true;
   return c;
 }
 
@@ -40,7 +41,7 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       // The goods list: keyword search with a doubled quote, then the ordering.
       {"SELECT * FROM Goods WHERE sName_Gd LIKE '%12''34%' ORDER BY sName_Gd DESC",
        R"(SELECT * FROM "Goods" WHERE "sName_Gd" ILIKE ('%12''34%') COLLATE "C" ESCAPE '' ORDER BY )"
-       R"(convert_to("sName_Gd", 'GB18030') DESC NULLS LAST)"},
+       R"(gbk_key("sName_Gd") DESC NULLS LAST)"},
       {"SELECT * FROM Goods WHERE sCode_Gd NOT LIKE 'a\\%' ESCAPE '!' AND nID_Gd>2",
        R"(SELECT * FROM "Goods" WHERE "sCode_Gd" NOT ILIKE ('a\%') COLLATE "C" ESCAPE '!' AND "nID_Gd">2)"},
       {"SELECT * FROM Goods WHERE (sName_Gd LIKE '%'||sCode_Gd) OR nID_Gd==1",
@@ -49,7 +50,7 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       {"SELECT * FROM Goods ORDER BY nID_Gd, deLowerStock_Gd DESC, 2 ASC NULLS LAST LIMIT 3",
        R"(SELECT * FROM "Goods" ORDER BY "nID_Gd" NULLS FIRST, "deLowerStock_Gd" DESC NULLS LAST, 2 ASC NULLS LAST LIMIT 3)"},
       {"SELECT * FROM (SELECT * FROM Goods ORDER BY Goods.sSpec_Gd) g ORDER BY sCode_Gd",
-       R"(SELECT * FROM (SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sSpec_Gd", 'GB18030') NULLS FIRST) "g" )"
+       R"(SELECT * FROM (SELECT * FROM "Goods" ORDER BY gbk_key("Goods"."sSpec_Gd") NULLS FIRST) "g" )"
        R"(ORDER BY "sCode_Gd" NULLS FIRST)"},
       // Literals and comments pass as they stand, keywords and brackets in them included.
       {"SELECT 'LIKE [Sort] ORDER BY x' -- Goods\nFROM Goods /* [x] */",
@@ -63,6 +64,12 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       {"SELECT [a\"b], \"x\"\"y\", 名称 FROM Goods", R"(SELECT "a""b", "x""y", "名称" FROM "Goods")"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateSql(c.sql, catalog), c.server) << c.sql;
+
+  // A book written before gbk_key sorts by the GB18030 bytes.
+  Catalog old = catalog;
+  old.gbkKey = false;
+  EXPECT_EQ(TranslateSql("SELECT * FROM Goods ORDER BY Goods.sName_Gd DESC", old),
+            R"(SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sName_Gd", 'GB18030') DESC NULLS LAST)");
 }
 
 }  // namespace

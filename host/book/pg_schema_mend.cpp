@@ -1,0 +1,130 @@
+#include "host/book/pg_schema_mend.h"
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/ado/pg/pg_recordset.h"
+#include "platform/ado/pg/pg_session.h"
+#include "platform/com/com_error.h"
+#include "platform/win32/codepage.h"
+
+namespace book {
+namespace {
+
+// Marks a book that holds what this version's statements make; a later change of them gets a
+// new mark.
+constexpr std::string_view kMark = "kornval book schema 2";
+
+// "\uXXXX" for a regular expression, "\XXXX" for a U& literal.
+std::string Escaped(const char* prefix, unsigned cp) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%s%04X", prefix, cp);
+  return text;
+}
+
+bool InCodePage936(char16_t unit) {
+  std::string gbk;
+  DWORD error = 0;
+  return win32::Utf16ToGbk(std::u16string_view(&unit, 1), gbk, error);
+}
+
+// The inserts of `table` without an id get the largest id in use plus one. Every insert takes the
+// table's id lock until its transaction ends, so the largest id is read with the rows of every
+// earlier writer committed, whether it took an id or wrote one.
+std::vector<std::string> NextIdSql(const char* table, const char* key, int lock) {
+  const std::string function = std::string("\"") + table + "_NextId\"";
+  return {std::string("ALTER TABLE \"") + table + "\" ALTER COLUMN \"" + key + "\" DROP IDENTITY IF EXISTS",
+          "CREATE OR REPLACE FUNCTION " + function +
+              "() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+              "BEGIN\n"
+              "  PERFORM pg_advisory_xact_lock(19286, " + std::to_string(lock) + ");\n"
+              "  IF NEW.\"" + key + "\" IS NULL THEN\n"
+              "    NEW.\"" + key + "\" := (SELECT coalesce(max(\"" + key + "\"), 0) + 1 FROM \"" + table + "\");\n"
+              "  END IF;\n"
+              "  RETURN NEW;\n"
+              "END $$",
+          "CREATE OR REPLACE TRIGGER " + function + " BEFORE INSERT ON \"" + table + "\" FOR EACH ROW EXECUTE FUNCTION " +
+              function + "()"};
+}
+
+}  // namespace
+
+std::string GbkKeyFunctionSql() {
+  // The characters the code page has, as ranges of a bracket expression.
+  std::string allowed = "\\u0001-\\u007F";
+  for (unsigned cp = 0x80; cp <= 0xFFFF;) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || !InCodePage936(static_cast<char16_t>(cp))) {
+      ++cp;
+      continue;
+    }
+    const unsigned first = cp;
+    while (cp + 1 <= 0xFFFF && !(cp + 1 >= 0xD800 && cp + 1 <= 0xDFFF) && InCodePage936(static_cast<char16_t>(cp + 1)))
+      ++cp;
+    allowed += Escaped("\\u", first);
+    if (cp != first) allowed += "-" + Escaped("\\u", cp);
+    ++cp;
+  }
+  // GB18030 writes every other character of the code page with its code page 936 bytes; "€" goes
+  // to U+0080 (gone by then: it is no character of the code page), which GB18030 writes 81 30 81 30.
+  return "CREATE OR REPLACE FUNCTION gbk_key(text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
+         " SELECT convert_to(translate(regexp_replace($1, '[^" + allowed +
+         "]', '?', 'g'), U&'\\20AC', U&'\\0080'), 'GB18030') || '\\x00'::bytea || convert_to($1, 'UTF8') $$";
+}
+
+std::vector<std::string> ServerSchemaMendSql() {
+  std::vector<std::string> sql = {"SET LOCAL client_min_messages = warning"};  // no notice of what is not there
+  for (std::string& s : NextIdSql("Sort", "nID_Sort", 2)) sql.push_back(std::move(s));
+  for (std::string& s : NextIdSql("Goods", "nID_Gd", 3)) sql.push_back(std::move(s));
+  sql.push_back(GbkKeyFunctionSql());
+  // The data layer asks for NULL first going up (and last going down, the same index read
+  // backwards); code page 936 texts sort by gbk_key. Keyword searches are ILIKE patterns with
+  // the "C" collation: trigram indexes of that collation serve them.
+  for (const char* s : {
+           "DROP INDEX IF EXISTS \"Goods_Code\"",
+           "DROP INDEX IF EXISTS \"Goods_Name\"",
+           "DROP INDEX IF EXISTS \"Goods_Spec\"",
+           "CREATE INDEX IF NOT EXISTS \"Goods_CodeOrder\" ON \"Goods\" (\"sCode_Gd\" NULLS FIRST)",
+           "CREATE INDEX IF NOT EXISTS \"Goods_NameOrder\" ON \"Goods\" (gbk_key(\"sName_Gd\") NULLS FIRST)",
+           "CREATE INDEX IF NOT EXISTS \"Goods_SpecOrder\" ON \"Goods\" (gbk_key(\"sSpec_Gd\") NULLS FIRST)",
+           "CREATE EXTENSION IF NOT EXISTS pg_trgm",
+           "CREATE INDEX IF NOT EXISTS \"Goods_CodeWords\" ON \"Goods\" USING gin (\"sCode_Gd\" COLLATE \"C\" gin_trgm_ops)",
+           "CREATE INDEX IF NOT EXISTS \"Goods_NameWords\" ON \"Goods\" USING gin (\"sName_Gd\" COLLATE \"C\" gin_trgm_ops)",
+           "CREATE INDEX IF NOT EXISTS \"Goods_SpecWords\" ON \"Goods\" USING gin (\"sSpec_Gd\" COLLATE \"C\" gin_trgm_ops)",
+       })
+    sql.emplace_back(s);
+  sql.push_back("COMMENT ON FUNCTION gbk_key(text) IS '" + std::string(kMark) + "'");
+  return sql;
+}
+
+MendResult MendServerBook(const std::string& connectionString, std::string* error) {
+  ado::pg::Session session;
+  auto value = [&](const std::string& sql) {
+    ado::pg::Result r = session.Execute(sql);
+    return std::string(PQntuples(r.get()) ? PQgetvalue(r.get(), 0, 0) : "");
+  };
+  try {
+    session.Open(connectionString, 5000);
+    auto state = [&] {
+      return value(
+          "SELECT CASE WHEN to_regclass('\"Sort\"') IS NULL OR to_regclass('\"Goods\"') IS NULL THEN 'none'"
+          " WHEN obj_description(to_regprocedure('gbk_key(text)'), 'pg_proc') = '" + std::string(kMark) +
+          "' THEN 'current' ELSE 'old' END");
+    };
+    if (const std::string s = state(); s != "old") return s == "none" ? MendResult::NoBook : MendResult::Current;
+    session.Begin();  // one mender at a time; the others then find the book current
+    if (state() == "current") {
+      session.Rollback();
+      return MendResult::Current;
+    }
+    for (const std::string& sql : ServerSchemaMendSql()) session.Execute(sql);
+    session.Commit();
+    return MendResult::Mended;
+  } catch (const _com_error& e) {
+    if (error) *error = e.Description().Utf8();
+  }
+  return MendResult::Refused;  // the session's end undoes a transaction left open
+}
+
+}  // namespace book

@@ -1,0 +1,33 @@
+// What a book on a server needs beyond its tables (schema_pg.sql), made in one place for a new
+// book, for a book written by an older version, and for the owner's steps:
+//  - new ids follow the largest id in use, also after ids written by hand or by a tool;
+//  - gbk_key(text), the code page 936 order of the embedded book as an indexable key;
+//  - the goods list's indexes, for every order and condition the selection dialog sends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace book {
+
+// The statements, in order; each may run again without harm. They need the owner's rights and
+// belong in one transaction.
+std::vector<std::string> ServerSchemaMendSql();
+
+// The definition of gbk_key: the bytes of the text in code page 936, a character it lacks as
+// "?" and "€" as its one byte 0x80 (there as an encoding that sorts between 0x7F and the
+// two-byte codes), then a zero byte and the text's UTF-8 bytes, which order texts that code page
+// 936 does not tell apart, as the embedded book does. Built from the table the client converts by.
+std::string GbkKeyFunctionSql();
+
+enum class MendResult {
+  Current,     // the book had everything already
+  Mended,      // it was brought up to date
+  NoBook,      // the database holds no book: nothing was done
+  Refused,     // no connection, or the role may not change the schema: nothing was changed
+};
+// Brings the book in the database named by `connectionString` up to date, under the book's
+// write lock; `error` (may be null) tells why when Refused.
+MendResult MendServerBook(const std::string& connectionString, std::string* error);
+
+}  // namespace book
