@@ -28,6 +28,8 @@ while [ $# -gt 0 ]; do
   fi
   shift
 done
+# The tour's screenshots go to a scratch folder of the user's, not into the checkout.
+[[ " ${args[*]-} " == *" --screenshots "* ]] || args+=(--screenshots "${TMPDIR:-/tmp}/kornval-$(id -un)/kvhost-screenshots")
 if [ "$server" = no ]; then "$build/host/kvhost" "${args[@]}"; exit 0; fi
 
 if [ -z "$connection" ] && [ -z "${KV_PG_CONNECTION:-}" ]; then
