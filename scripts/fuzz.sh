@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/runtime_dir.sh
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
@@ -23,9 +24,15 @@ build=${KV_FUZZ_BUILD:-build-fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
+echo "fuzz: configuring $build (clang, libFuzzer, ASan + UBSan)"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
   -DKV_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
+for name in "${targets[@]}"; do
+  echo "fuzz: building fuzz_$name"
+  cmake --build "$build" -j "$jobs" --target "fuzz_$name" >"$build/build-$name.log" 2>&1 \
+    || { cat "$build/build-$name.log" >&2; exit 1; }
+done
+echo "fuzz: running each target for $seconds s"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -7,18 +7,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/runtime_dir.sh
 
 build=${KV_RELIABILITY_BUILD:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
+echo "reliability: building reliability_test and reliability_worker in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker >/dev/null
 
 export KV_RELIABILITY_ROUNDS=${1:-200} KV_RELIABILITY_MS=${2:-10000} QT_QPA_PLATFORM=offscreen
-log="$build/reliability.log"
+log="$build/reliability.log" program="$build/tests/reliability/reliability_test"
+: >"$log"
 status=0
-"$build/tests/reliability/reliability_test" >"$log" 2>&1 || status=$?
-grep '^reliability:' "$log" | sed 's/^reliability: //'
-grep -E '^\[  (FAILED|PASSED) ' "$log" || true
+# One case at a time, each announced, its figures printed as soon as it ends.
+for case in $("$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'); do
+  echo "reliability: $case ..."
+  case_status=0
+  "$program" --gtest_filter="$case" >"$log.case" 2>&1 || case_status=$?
+  cat "$log.case" >>"$log"
+  grep '^reliability:' "$log.case" | sed 's/^reliability: /  /' || true
+  if [ "$case_status" -eq 0 ]; then echo "  passed"; else echo "  FAILED"; status=$case_status; fi
+done
+rm -f "$log.case"
 [ "$status" -eq 0 ] || echo "reliability: failures, see $log" >&2
 exit "$status"

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/runtime_dir.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
 build=${KV_BUILD_DIR:-build}
@@ -27,11 +28,13 @@ while [ $# -gt 0 ]; do
   fi
   shift
 done
-[ "$server" = yes ] || exec "$build/host/kvhost" "${args[@]}"
+# The tour's screenshots go to a scratch folder of the user's, not into the checkout.
+[[ " ${args[*]-} " == *" --screenshots "* ]] || args+=(--screenshots "${TMPDIR:-/tmp}/kornval-$(id -un)/kvhost-screenshots")
+if [ "$server" = no ]; then "$build/host/kvhost" "${args[@]}"; exit 0; fi
 
 if [ -z "$connection" ] && [ -z "${KV_PG_CONNECTION:-}" ]; then
   pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpg.XXXXXX")
-  trap 'bash scripts/pg_cluster.sh stop "$pgdir"' EXIT
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"; kv_runtime_cleanup' EXIT
   trap 'exit 130' INT TERM
   eval "$(KV_PG_DATABASE=kvdemo bash scripts/pg_cluster.sh start "$pgdir")"
 fi

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/runtime_dir.sh
 
 build=build
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -24,7 +25,7 @@ cmake --build "$build" -j "$jobs"
 # of one's own may be named in KV_PG_CONNECTION instead).
 if [ -z "${KV_PG_CONNECTION:-}" ]; then
   pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpg.XXXXXX")
-  trap 'bash scripts/pg_cluster.sh stop "$pgdir"' EXIT
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"; kv_runtime_cleanup' EXIT
   trap 'exit 130' INT TERM
   eval "$(bash scripts/pg_cluster.sh start "$pgdir")"
 fi

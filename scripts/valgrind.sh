@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/runtime_dir.sh
 
 build=${KV_VALGRIND_BUILD:-build}
 programs=("$@")

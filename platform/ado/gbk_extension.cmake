@@ -8,7 +8,7 @@ add_library(kvgbk MODULE
 )
 target_compile_definitions(kvgbk PRIVATE KV_SQLITE_EXTENSION)
 target_include_directories(kvgbk PRIVATE ${SQLite3_INCLUDE_DIRS})
-set_target_properties(kvgbk PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+set_target_properties(kvgbk PROPERTIES PREFIX "" AUTOMOC OFF CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 foreach(property COMPILE_OPTIONS LINK_OPTIONS)
   get_target_property(options kvgbk ${property})
   if(options)

@@ -14,7 +14,7 @@ flags=()
 cmake --install "$build" --prefix "$stage" --config "$config" >"$work/install.log"
 
 # The layout a host developer relies on.
-for f in lib/libkornval.so lib/libkvplatform.so lib/cmake/Kornval/KornvalConfig.cmake \
+for f in lib/libkornval.so lib/libkvplatform.so lib/kornval/kvgbk.so lib/cmake/Kornval/KornvalConfig.cmake \
          lib/cmake/Kornval/KornvalConfigVersion.cmake lib/cmake/Kornval/KornvalTargets.cmake lib/pkgconfig/kornval.pc \
          include/kornval/frame/shared_state.h include/kornval/frame/settings_file.h include/kornval/utilities/ff.h \
          include/kornval/utilities/variant.h include/kornval/controls/title_dialog.h include/kornval/controls/sort_tree.h \
