@@ -84,24 +84,35 @@ void CAeGoodsStockWarnDlg_TN::OnOK() {
   UpdateData(TRUE);
   m_strLower = CleanLimitText(m_strLower);
   m_strUpper = CleanLimitText(m_strUpper);
-  const double dLower = ReadLimitNumber(m_strLower);
-  const double dUpper = ReadLimitNumber(m_strUpper);
 
   if (m_nGoodsID <= 0) {
     ShowTipOnCtrl(kNameEdit, GBK("需要指定货物"), GBK("请选择货物。"), kErrorIcon);
     return;
   }
-  if (!m_strUpper.IsEmpty() && dUpper == 0) {
+  // The limits are checked as the book will hold them, at the scales of their columns.
+  int nLowerScale = -1, nUpperScale = -1;
+  ReadLimitScales(nLowerScale, nUpperScale);
+  const LimitNumber lower(m_strLower, nLowerScale), upper(m_strUpper, nUpperScale);
+  if (!m_strUpper.IsEmpty() && upper.IsZero()) {
     ShowTipOnCtrl(kUpperEdit, GBK("库存上限错误"), GBK("库存上限不能等于零。"), kErrorIcon);
     return;
   }
-  if (!m_strLower.IsEmpty() && !m_strUpper.IsEmpty() && !(dUpper > dLower)) {
+  if (!m_strLower.IsEmpty() && !m_strUpper.IsEmpty() && !upper.IsGreaterThan(lower)) {
     ShowTipOnCtrl(kUpperEdit, GBK("库存上/下限错误"), GBK("库存上限必须大于库存下限。"), kErrorIcon);
     return;
   }
 
   StoreLimits();
   CBaseTitleDialog_TN::OnOK();
+}
+
+void CAeGoodsStockWarnDlg_TN::ReadLimitScales(int& nLowerScale, int& nUpperScale) {
+  GuardDatabase([&] {
+    OpenQuery(m_Set, GoodsQuery(m_nGoodsID), m_Ctn);
+    nLowerScale = m_Set->GetFieldScale("deLowerStock_Gd");
+    nUpperScale = m_Set->GetFieldScale("deUpperStock_Gd");
+    m_Set->Close();
+  });
 }
 
 void CAeGoodsStockWarnDlg_TN::StoreLimits() {

@@ -49,6 +49,8 @@ class KV_API CAeGoodsStockWarnDlg_TN : public CBaseTitleDialog_TN {
   // Reads the row of m_nGoodsID: the limits as display text, and name and specification too
   // when asked.
   void ReadGoodsRow(bool bNameAndSpec);
+  // The digits after the point to which the book rounds each limit it stores (-1: none).
+  void ReadLimitScales(int& nLowerScale, int& nUpperScale);
   // Writes the cleaned limits (NULL for an empty one) to the row of m_nGoodsID in one
   // transaction.
   void StoreLimits();

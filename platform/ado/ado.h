@@ -191,6 +191,10 @@ class _Recordset : public com::RefCounted {
   // instead of one a field, which counts in a loop over many rows. True when every field was read
   // so.
   bool GetCollectRow(FieldRead* fields, int count) const;
+  // Not part of the original interface (ADO gives it as Fields(index)->NumericScale): the digits
+  // after the point to which PutCollect rounds a number for the field, s for a column declared
+  // DECIMAL(p,s) or NUMERIC(p,s), 0 for an integer column, -1 for any other. Needs no current row.
+  int GetFieldScale(const _variant_t& index) const;
   // Sets a field of the current row in the pending changes, converted to the field's type: a
   // text for a decimal or integer field must be a number (else DISP_E_TYPEMISMATCH, and the
   // change is not taken). VT_NULL or VT_EMPTY set SQL NULL.

@@ -21,6 +21,12 @@ struct ColumnType {
   int precision = 0;  // digits in all, for Decimal
 };
 
+// The digits after the point to which a number put into the column is rounded: the scale of a
+// Decimal column, 0 for an Integer one; -1 for any other (none).
+inline int RoundingScale(const ColumnType& type) {
+  return type.kind == ColumnKind::Decimal ? type.scale : type.kind == ColumnKind::Integer ? 0 : -1;
+}
+
 // Classifies a declared type by the engine's affinity rules; nullptr (an expression) is Untyped.
 // A scale above 28, the decimal's limit, is not taken: the column is then plain Numeric.
 // DECIMAL(p) has scale 0.

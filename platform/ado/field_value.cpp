@@ -26,14 +26,14 @@ com::Magnitude Pow10(int n) {
   return p;
 }
 
-// A double keeps every number of at most 15 significant digits exactly: it reads back with the
-// same digits at the column's scale.
+// A double keeps every number of at most 15 digits at the column's scale exactly: it reads back
+// with the same digits there.
 constexpr int kDoubleDigits = 15;
 
 // Refuses a value (at the column's scale) that a book cannot keep exactly, alike on both books:
 // 10^precision at the scale or more, the server's NUMERIC(p,s) rule; and, for a value with a
-// fraction, more digits than a double keeps, which is how the embedded book stores such a value
-// (an integral one it stores as an integer, exactly).
+// fraction, more digits at the scale than a double keeps, which is how the embedded book stores
+// such a value (an integral one it stores as an integer, exactly).
 void RequireKept(const DECIMAL& d, const ColumnType& type, const std::string& field) {
   const com::Magnitude m = com::MagnitudeOf(d);
   const bool fraction = m % Pow10(d.scale) != 0;

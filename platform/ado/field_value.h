@@ -15,8 +15,9 @@ namespace ado::detail {
 
 // The variant of a stored value. A decimal column gives VT_DECIMAL with its scale from any
 // storage class: an integer is scaled, a double rounded to the scale, a text parsed and rounded
-// (half away from zero); a text that is no number raises DISP_E_TYPEMISMATCH, a value beyond 96
-// bits DISP_E_OVERFLOW. `field` names the field in descriptions.
+// (half away from zero), and a value rounded to zero has no sign; a text that is no number raises
+// DISP_E_TYPEMISMATCH, a value beyond 96 bits DISP_E_OVERFLOW. `field` names the field in
+// descriptions.
 _variant_t ReadField(const ValueView& value, const ColumnType& type, const std::string& field);
 
 // The text of a stored text in a field that is no decimal, as code page 936 bytes: what the
@@ -46,9 +47,11 @@ inline bool ReadFieldInt(const ValueView& value, const ColumnType& type, int& ou
 }
 
 // The value to store for a variant put into a field of that type. Decimal and integer fields
-// take numbers (a text must be one, else DISP_E_TYPEMISMATCH); a decimal is written as its text
-// at the column's scale, which the engine's numeric affinity keeps as an integer or a double.
-// Text fields take the text form of any value; other fields the value as it is.
+// take numbers (a text must be one, else DISP_E_TYPEMISMATCH). A decimal is rounded to the
+// column's scale and must be one that both books keep exactly, else DISP_E_OVERFLOW: below
+// 10^precision at the scale, and with a fraction at most 15 digits at the scale (the embedded
+// book keeps such a value as a double). It is written as an integer when it is one, else as its
+// text at the scale. Text fields take the text form of any value; other fields the value as it is.
 OwnedValue ValueToStore(const _variant_t& value, const ColumnType& type, const std::string& field);
 
 // com::DecimalFromDouble with a quick path for the common case (a product value * 10^scale

@@ -355,6 +355,15 @@ bool _Recordset::GetCollectRow(FieldRead* fields, int count) const {
   });
 }
 
+int _Recordset::GetFieldScale(const _variant_t& index) const {
+  return ado::detail::Guarded([&]() {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
+    if (r.server) return ado::detail::RoundingScale(r.server->TypeOf(r.server->ColumnOf(index)));
+    return ado::detail::RoundingScale(r.columns[static_cast<size_t>(r.ColumnOf(index))].type);
+  });
+}
+
 void _Recordset::PutCollect(const _variant_t& index, const _variant_t& value) {
   return ado::detail::Guarded([&]() {
     Impl& r = *m_impl;

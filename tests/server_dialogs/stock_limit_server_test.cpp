@@ -74,12 +74,29 @@ class StockLimitOnServerTest : public ::testing::Test {
 };
 
 TEST_F(StockLimitOnServerTest, AStoreReachesTheServerAndARefusedOneTakesTheErrorPath) {
-  WorkerRun run = Store("4", "1,000", "98765432109876.54");
+  WorkerRun run = Store("4", "1,000", "9,876,543,210,987.65");
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(Limits(4), "1000.00|98765432109876.54");
+  EXPECT_EQ(Limits(4), "1000.00|9876543210987.65");
   run = Store("4", "", "");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(Limits(4), "NULL|NULL");
+
+  // The checks read what the store reads: a blank left by a comma is skipped and the values are
+  // compared at two decimals, so these pairs get a tip (exit code 3) and nothing is stored.
+  for (const auto& [lower, upper] : {std::pair{", 7", "6"}, std::pair{"1", "1.001"}, std::pair{", 266c7771.", "88"}}) {
+    run = Store("4", lower, upper);
+    EXPECT_EQ(run.code, 3) << lower << " / " << upper << ": " << run.err;
+  }
+  EXPECT_EQ(Limits(4), "NULL|NULL");
+
+  // Values the embedded book cannot keep exactly are refused here too, with the overflow error.
+  for (const char* upper : {"98,765,432,109,876.54", "9,999,999,999,999,999.99", "10,000,000,000,000,000"}) {
+    run = Store("4", "1", upper);
+    EXPECT_EQ(run.code, 1) << upper;
+    EXPECT_THAT(run.err, HasSubstr("<box type=16>溢出。\r\n\r\n")) << upper;
+    EXPECT_THAT(run.err, HasSubstr("deUpperStock_Gd")) << upper;
+  }
+  EXPECT_EQ(Limits(4), "NULL|NULL") << "nothing stored";
 
   // Letters in the lower limit: the message box of the error path, then exit code 1.
   run = Store("4", "abc", "5");

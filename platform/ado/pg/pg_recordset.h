@@ -51,6 +51,7 @@ class Recordset {
   int ColumnOf(const _variant_t& index) const;
   int ColumnAt(long ordinal) const { return ado::detail::ColumnAt(m_columns.size(), ordinal); }
   int ColumnNamed(std::string_view utf8) const;
+  const ado::detail::ColumnType& TypeOf(int column) const { return m_columns[static_cast<std::size_t>(column)].type; }
   _variant_t Read(int column) const;
   // A text of a text field without a variant (ado::detail::ReadFieldText); false for any other value.
   bool ReadText(int column, std::string& gbk) const;

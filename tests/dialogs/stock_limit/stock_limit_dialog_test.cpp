@@ -96,6 +96,16 @@ const OkCase kOkCases[] = {
     {"negative lower, empty upper", kvtest::kCola, "-2.5", "", 0, nullptr, nullptr, "-2.50|NULL"},
     {"lower 0", kvtest::kCola, "0", "0.5", 0, nullptr, nullptr, "0.00|0.50"},
     {"a trailing point", kvtest::kCola, "5.", "6", 0, nullptr, nullptr, "5.00|6.00"},
+    // The checks read the number the book stores: blanks left where commas stood are skipped...
+    {"a blank left by a comma in the lower limit", kvtest::kCola, ", 7", "6", 10003, kOrder, kOrderText, nullptr},
+    {"a blank left by a comma in the upper limit", kvtest::kCola, "5", ", 6", 0, nullptr, nullptr, "5.00|6.00"},
+    // ...and the values are compared as stored, at the column's two decimals, rounded half away
+    // from zero.
+    {"1.001 is stored as 1.00", kvtest::kCola, "1", "1.001", 10003, kOrder, kOrderText, nullptr},
+    {"0.001 is stored as 0.00", kvtest::kCola, "", "0.001", 10003, kZero, kZeroText, nullptr},
+    {"-0.004 is stored as 0.00", kvtest::kCola, "", "-0.004", 10003, kZero, kZeroText, nullptr},
+    {"1.005 is stored as 1.01", kvtest::kCola, "1.004", "1.005", 0, nullptr, nullptr, "1.00|1.01"},
+    {"1.009 and 1.005 are both 1.01", kvtest::kCola, "1.005", "1.009", 10003, kOrder, kOrderText, nullptr},
 };
 
 TEST_F(StockLimitDialogTest, OkChecksInOrderWithATipOrStoresBothLimits) {

@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -106,18 +108,29 @@ namespace {
 std::string Slurp(const std::string& path) { return ReadFile(path); }
 }  // namespace
 
-Worker::Worker(const std::vector<std::string>& args) {
+Worker::Worker(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   std::vector<std::string> all{STOCK_LIMIT_WORKER};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> added = environment;
+  std::vector<char*> envp;
+  for (std::string& entry : added) envp.push_back(entry.data());
+  const auto replaced = [&](const char* entry) {
+    for (const std::string& mine : added)
+      if (std::strncmp(entry, mine.c_str(), mine.find('=') + 1) == 0) return true;
+    return false;
+  };
+  for (char** entry = environ; *entry; ++entry)
+    if (!replaced(*entry)) envp.push_back(*entry);
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, m_dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, m_dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc == 0) m_pid = pid;
   EXPECT_EQ(rc, 0) << "cannot start " << argv[0];

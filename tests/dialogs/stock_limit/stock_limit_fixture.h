@@ -58,10 +58,11 @@ void ClickCaption(const CWnd& dialog);
 // active); a dialog it leaves open is ended with kStillOpen.
 void InsideNextModal(const CWnd& outer, const std::function<void(CDialog&)>& inside);
 
-// A child process running stock_limit_worker with these arguments; its output goes to files.
+// A child process running stock_limit_worker with these arguments, and the environment of the
+// tests with `environment` ("NAME=value") added; its output goes to files.
 class Worker {
  public:
-  explicit Worker(const std::vector<std::string>& args);
+  explicit Worker(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
   ~Worker();
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;

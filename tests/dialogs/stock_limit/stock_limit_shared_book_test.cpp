@@ -34,6 +34,12 @@ const struct {
      "类型不匹配。\r\n\r\n.*deLowerStock_Gd"},
     {"an upper limit beyond the book's decimal", kvtest::kSugar, "1", "1e400", "", false,
      "\r\n\r\n.*1e400.*deUpperStock_Gd"},
+    {"an upper limit with cents beyond the 15 digits the book keeps exactly", kvtest::kSugar, "1",
+     "1234567890123456.78", "", false, "溢出。\r\n\r\n.*deUpperStock_Gd"},
+    {"the greatest value of the column's type, with cents", kvtest::kSugar, "1", "9,999,999,999,999,999.99", "",
+     false, "溢出。\r\n\r\n.*deUpperStock_Gd"},
+    {"a lower limit of 17 digits before the point", kvtest::kSugar, "10,000,000,000,000,000", "", "", false,
+     "溢出。\r\n\r\n.*deLowerStock_Gd"},
     {"a goods id without a row", 99, "1", "2", "", false, "Unknown error 0x800A0BCD\r\n\r\n.*no current row"},
     {"a row deleted before OK", kvtest::kSugar, "1", "5", "drop-row", false,
      "Unknown error 0x800A0BCD\r\n\r\n.*no current row"},
@@ -71,6 +77,35 @@ TEST_F(StockLimitSharedBookTest, RefusedStoreTakesTheErrorPathAndTheNextOpenerSe
       next->BeginTrans();
       next->CommitTrans();
     });
+  }
+}
+
+// The dialog of a host that runs under the clerk's locale, one with a decimal comma among them:
+// the stored limits it shows (a double on the slow path of reading), its checks and its store
+// read numbers with a point all the same.
+TEST_F(StockLimitSharedBookTest, ChecksAndStoresTheSameUnderACommaDecimalLocale) {
+  const struct {
+    const char* lower;
+    const char* upper;
+    int code;            // 0 stored, 3 a tip kept the dialog open
+    const char* stored;  // afterwards; nullptr: as before
+  } cases[] = {
+      {"1,234.5", "2000.25", 0, "1234.50|2000.25"},
+      {"", "0.001", 3, nullptr},
+      {", 266c7771.", "88", 3, nullptr},  // the check reads 266, as the store would: no store is tried
+  };
+  for (const auto& [locale, point] : {std::pair{"C", "."}, std::pair{"de_DE.UTF-8", ","}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.lower + " / " + c.upper);
+      book.Exec("UPDATE Goods SET deLowerStock_Gd=0.125, deUpperStock_Gd=-0.004 WHERE nID_Gd=4");
+      const std::string before = kvtest::StoredLimits(book, kvtest::kSugar);
+      Worker worker({"store", book.path(), std::to_string(kvtest::kSugar), c.lower, c.upper},
+                    {std::string("LC_ALL=") + locale});
+      EXPECT_EQ(worker.Wait(), c.code) << worker.Out() << worker.Err();
+      EXPECT_NE(worker.Out().find(std::string("decimal_point=") + point + "\n"), std::string::npos)
+          << "the worker runs under " << locale << " (scripts/setup.sh generates it): " << worker.Out();
+      EXPECT_EQ(kvtest::StoredLimits(book, kvtest::kSugar), c.stored ? c.stored : before);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "dialogs/stock_limit_text.h"
 
@@ -56,7 +57,9 @@ TEST(StockLimitText, TheLongestLeadingDecimalNumberGivesTheValue) {
       {".", 0},
       {"+", 0},
       {"-.e5", 0},
-      {" 5", 0},       // the text is cleaned first; a leading blank is no number
+      {" 5", 5},       // a blank left where a comma stood is skipped, as the book skips it
+      {"\t-5", -5},
+      {"- 5", 0},
       {"1234.50", 1234.5},
       {"3 4", 3},
   };
@@ -67,6 +70,48 @@ TEST(StockLimitText, TheLongestLeadingDecimalNumberGivesTheValue) {
   // Full-width digits are no digits.
   EXPECT_EQ(ReadLimitNumber(CString::FromUtf8("１２")), 0);
   EXPECT_EQ(ReadLimitNumber(CString::FromUtf8("3５")), 3);
+}
+
+// The checks compare the values the book will hold: rounded to the column's scale half away
+// from zero, exactly also beyond a double's digits, by their doubles beyond the decimal type.
+TEST(StockLimitText, LimitsAreComparedAsTheBookWillHoldThem) {
+  const struct {
+    const char* a;
+    const char* b;
+    int scale;
+    bool aGreater;
+    bool bGreater;
+  } pairs[] = {
+      {"1.001", "1", 2, false, false},
+      {"1.001", "1", -1, true, false},  // no scale: the number's own digits
+      {"1.005", "1.004", 2, true, false},
+      {"-1.005", "-1.004", 2, false, true},
+      {"-0.004", "0", 2, false, false},  // both 0.00
+      {"0.5", "0.4", 0, true, false},
+      {"9999999999999999.99", "9999999999999999.98", 2, true, false},  // one double for both
+      {"-3", "-30", 2, true, false},
+      {" 7", "6", 2, true, false},
+      {"1e30", "5", 2, true, false},  // beyond the decimal type
+      {"5", "1e400", 2, false, true},
+      {"abc", "0", 2, false, false},
+  };
+  for (const auto& c : pairs) {
+    SCOPED_TRACE(std::string(c.a) + " and " + c.b + " at scale " + std::to_string(c.scale));
+    const LimitNumber a(c.a, c.scale), b(c.b, c.scale);
+    EXPECT_EQ(a.IsGreaterThan(b), c.aGreater);
+    EXPECT_EQ(b.IsGreaterThan(a), c.bGreater);
+  }
+  EXPECT_TRUE(LimitNumber("1.01", 2).IsGreaterThan(LimitNumber("1.004", 3))) << "two scales";
+
+  const struct {
+    const char* text;
+    int scale;
+    bool zero;
+  } zeros[] = {
+      {"0.001", 2, true}, {"0.001", -1, false}, {"-0.004", 2, true}, {"0.005", 2, false}, {"abc", 2, true},
+      {"", 2, true},      {"1e-400", 2, true},  {"1e400", 2, false}, {"0.4", 0, true},    {"0.5", 0, false},
+  };
+  for (const auto& c : zeros) EXPECT_EQ(LimitNumber(c.text, c.scale).IsZero(), c.zero) << c.text << " " << c.scale;
 }
 
 TEST(StockLimitText, MinusZeroIsZero) {

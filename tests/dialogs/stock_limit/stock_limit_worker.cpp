@@ -5,7 +5,8 @@
 //
 //   stock_limit_worker store <book> <goods id> <lower> <upper> [drop-row] [busy=<ms>]
 //       one store; "drop-row" deletes the goods row through another connection just before OK,
-//       "busy=" sets how long the connection waits for a lock
+//       "busy=" sets how long the connection waits for a lock; prints "decimal_point=<text>" of
+//       the locale the environment chose (the application takes it, as a host does)
 //   stock_limit_worker race <book> <goods id> <tag> <rounds> <start, ms since the epoch>
 //       from the start time on, <rounds> stores of lower tag*10000+r and upper tag*100000+r;
 //       prints "stores=<n> max_ms=<ms> median_ms=<ms>" (time from OK to the dialog's end)
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
       if (option == "drop-row") dropFrom = book;
       if (option.rfind("busy=", 0) == 0) KVCtn()->SetBusyTimeout(std::stoi(option.substr(5)));
     }
+    std::printf("decimal_point=%s\n", std::localeconv()->decimal_point);
     code = StoreOnce(goodsId, argv[4], argv[5], dropFrom) < 0 ? 3 : 0;
   } else if (mode == "race" && argc >= 7) {
     code = Race(goodsId, std::stoi(argv[4]), std::stoi(argv[5]), std::stoll(argv[6]));

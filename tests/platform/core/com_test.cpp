@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
 #include <vector>
 
 #include "platform/com/com_error.h"
@@ -165,6 +167,30 @@ TEST(Decimal, TextsBeyondTheLimitsRoundOnce) {
       EXPECT_EQ(com::DecimalToScaledText(d), c.scaled) << c.text;
     }
   }
+}
+
+// A host may run under a locale with a decimal comma; numbers still convert with a point.
+TEST(Decimal, DoublesConvertTheSameUnderACommaDecimalLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh generates de_DE.UTF-8";
+  DECIMAL fromDouble{}, fromVariant{}, fromText{};
+  const bool converted = com::DecimalFromDouble(-2.675, 2, fromDouble);
+  const bool variantConverted = [&] {
+    try {
+      fromVariant = _variant_t(1234.125);
+      return true;
+    } catch (const _com_error&) {
+      return false;
+    }
+  }();
+  const bool parsed = com::DecimalFromText("\t1.5 ", fromText);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_TRUE(converted);
+  EXPECT_EQ(com::DecimalToScaledText(fromDouble), "-2.67") << "the binary value lies below -2.675";
+  EXPECT_TRUE(variantConverted);
+  EXPECT_EQ(com::DecimalToPlainText(fromVariant), "1234.125");
+  EXPECT_TRUE(parsed);
+  EXPECT_EQ(com::DecimalToPlainText(fromText), "1.5");
 }
 
 TEST(Variant, DoublesBelowTheSmallestDecimalConvertToZero) {
