@@ -106,6 +106,7 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
   };
   try {
     session.Open(connectionString, 5000);
+    session.SetStatementTimeout(3600 * 1000);  // the indexes of a large book take their time
     auto state = [&] {
       return value(
           "SELECT CASE WHEN to_regclass('\"Sort\"') IS NULL OR to_regclass('\"Goods\"') IS NULL THEN 'none'"
