@@ -329,9 +329,10 @@ TEST_P(BothProvidersTest, NamesSortInCodePage936OrderForEveryCharacter) {
   for (const auto& [column, suffix] : {std::pair{"sName_Gd", ""}, std::pair{"sSpec_Gd", "x"}}) {
     SCOPED_TRACE(column);
     std::vector<char32_t> expected = characters;
+    const std::string tail = suffix;  // older clang captures no structured binding
     std::sort(expected.begin(), expected.end(), [&](char32_t a, char32_t b) {
-      const std::string ta = kvtest::Utf8Of(a) + (a > 0xFFFF ? "" : suffix),
-                        tb = kvtest::Utf8Of(b) + (b > 0xFFFF ? "" : suffix);
+      const std::string ta = kvtest::Utf8Of(a) + (a > 0xFFFF ? "" : tail),
+                        tb = kvtest::Utf8Of(b) + (b > 0xFFFF ? "" : tail);
       return win32::CompareGbkOrder(ta, tb) < 0;
     });
     for (const char* direction : {"", " DESC"}) {
