@@ -4,6 +4,7 @@
 
 #include "frame/shared_state.h"
 #include "host/book/pg_book.h"
+#include "host/book/pg_schema_mend.h"
 #include "host/host_database.h"
 #include "platform/ado/connection_string.h"
 #include "platform/afx/qt_text.h"
@@ -71,6 +72,9 @@ bool OpenBook(const std::string& path, BookFacts& facts) {
 
 ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& facts, std::string* error) {
   error->clear();
+  // A book an older version wrote gains what this one needs, when the role may change it; else
+  // it is used as it is (a refusal shows at the connection below, or not at all).
+  book::MendServerBook(connectionString, nullptr);
   if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
   ServerBookState state = ServerBookState::Opened;
   if (DatabaseCall(ServerTables) == 0) {

@@ -23,27 +23,41 @@ CString BranchCondition(const CString& grade) {
   return condition;
 }
 
+// AddCategory's work inside its transaction; -1 when there is nothing to add.
+long AddUnderLock(long parentId, const CString& name, NewCategory& added) {
+  CString parent;
+  if (!GradeOf(parentId, parent)) return -1;
+  CString sql;
+  sql.Format("SELECT COALESCE(MAX(CAST(substr(sGrade_Sort, %d) AS INTEGER)), 0) FROM [Sort] "
+             "WHERE length(sGrade_Sort)=%d AND %s",
+             parent.GetLength() + 1, parent.GetLength() + 2, BranchCondition(parent).GetString());
+  const long next = QueryNumber(sql, 0) + 1;
+  if (next > 99) return -1;
+  CString grade;
+  grade.Format("%s%02d", parent.GetString(), static_cast<int>(next));
+  sql.Format("INSERT INTO [Sort](sName_Sort, sGrade_Sort) VALUES (%s, %s)", Quoted(name).GetString(),
+             Quoted(grade).GetString());
+  Run(sql);
+  sql.Format("SELECT nID_Sort FROM [Sort] WHERE sGrade_Sort=%s", Quoted(grade).GetString());
+  added.id = QueryNumber(sql);
+  added.grade = grade;
+  return added.id;
+}
+
 }  // namespace
 
 long AddCategory(long parentId, const CString& name, NewCategory& added) {
   return DatabaseCall([&]() -> long {
-    CString parent;
-    if (!GradeOf(parentId, parent)) return -1;
-    CString sql;
-    sql.Format("SELECT COALESCE(MAX(CAST(substr(sGrade_Sort, %d) AS INTEGER)), 0) FROM [Sort] "
-               "WHERE length(sGrade_Sort)=%d AND %s",
-               parent.GetLength() + 1, parent.GetLength() + 2, BranchCondition(parent).GetString());
-    const long next = QueryNumber(sql, 0) + 1;
-    if (next > 99) return -1;
-    CString grade;
-    grade.Format("%s%02d", parent.GetString(), static_cast<int>(next));
-    sql.Format("INSERT INTO [Sort](sName_Sort, sGrade_Sort) VALUES (%s, %s)", Quoted(name).GetString(),
-               Quoted(grade).GetString());
-    Run(sql);
-    sql.Format("SELECT nID_Sort FROM [Sort] WHERE sGrade_Sort=%s", Quoted(grade).GetString());
-    added.id = QueryNumber(sql);
-    added.grade = grade;
-    return added.id;
+    // The largest code is read and the next one written in one transaction under the write lock,
+    // so that two hosts adding under the same parent never take the same code.
+    KVCtn()->BeginTrans();
+    const long id = AddUnderLock(parentId, name, added);
+    if (id < 0) {
+      KVCtn()->RollbackTrans();
+      return -1;
+    }
+    KVCtn()->CommitTrans();
+    return id;
   });
 }
 

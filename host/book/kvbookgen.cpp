@@ -2,10 +2,12 @@
 //   kvbookgen demo <path>
 //   kvbookgen scale <path> <categories> <goods>
 //   kvbookgen copy <path> <server>
+//   kvbookgen mend <server>
 // <path> is an SQLite file, or a server database given by its connection string
 // ("Provider=PostgreSQL;Host=...;Database=..."), which must exist and hold no book yet; "copy"
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
-// checked after writing: its rows are counted and summed up again there.
+// checked after writing: its rows are counted and summed up again there. "mend" brings a book an
+// older version wrote on a server up to date (the owner's step; nothing of the book is lost).
 #include <charconv>
 #include <optional>
 #include <chrono>
@@ -17,6 +19,7 @@
 
 #include "host/book/book_generator.h"
 #include "host/book/pg_book.h"
+#include "host/book/pg_schema_mend.h"
 #include "host/book/terminal_progress.h"
 #include "host/command_line.h"
 #include "platform/ado/pg/pg_connection_string.h"
@@ -27,6 +30,7 @@ const char kUsage[] =
     "usage: kvbookgen demo <path>\n"
     "       kvbookgen scale <path> <categories> <goods>\n"
     "       kvbookgen copy <path> <server>\n"
+    "       kvbookgen mend <server>\n"
     "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"";
 
 int Usage() {
@@ -44,6 +48,15 @@ int Generate(const std::vector<std::string>& args) {
   const std::string_view command = args[0];
   const std::string& path = args[1];
   std::string error;
+  if (command == "mend") {
+    if (args.size() != 2 || !ado::pg::NamesPostgreSql(path)) return Usage();
+    switch (book::MendServerBook(path, &error)) {
+      case book::MendResult::Current: std::printf("the book is up to date\n"); return 0;
+      case book::MendResult::Mended: std::printf("the book was brought up to date\n"); return 0;
+      case book::MendResult::NoBook: std::fprintf(stderr, "kvbookgen: the database holds no book\n"); return 1;
+      case book::MendResult::Refused: std::fprintf(stderr, "kvbookgen: %s\n", error.c_str()); return 1;
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   bool ok = false;
   const bool server = ado::pg::NamesPostgreSql(path);

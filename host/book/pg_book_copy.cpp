@@ -277,6 +277,13 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
     for (const std::string& sql : indexes) server.Exec(sql);
     // The id triggers and the list's indexes, after the rows for the same reason.
     for (const std::string& sql : ServerSchemaMendSql()) server.Exec(sql);
+    server.Exec("SAVEPOINT search");
+    try {
+      for (const std::string& sql : ServerSearchIndexSql()) server.Exec(sql);
+      server.Exec("RELEASE SAVEPOINT search");
+    } catch (const std::runtime_error&) {
+      server.Exec("ROLLBACK TO SAVEPOINT search");  // the book goes on without them
+    }
     server.Exec("ANALYZE");
     server.Exec("COMMIT");
 

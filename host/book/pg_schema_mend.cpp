@@ -79,8 +79,7 @@ std::vector<std::string> ServerSchemaMendSql() {
   for (std::string& s : NextIdSql("Goods", "nID_Gd", 3)) sql.push_back(std::move(s));
   sql.push_back(GbkKeyFunctionSql());
   // The data layer asks for NULL first going up (and last going down, the same index read
-  // backwards); code page 936 texts sort by gbk_key. Keyword searches are ILIKE patterns with
-  // the "C" collation: trigram indexes of that collation serve them.
+  // backwards); code page 936 texts sort by gbk_key.
   for (const char* s : {
            "DROP INDEX IF EXISTS \"Goods_Code\"",
            "DROP INDEX IF EXISTS \"Goods_Name\"",
@@ -88,14 +87,21 @@ std::vector<std::string> ServerSchemaMendSql() {
            "CREATE INDEX IF NOT EXISTS \"Goods_CodeOrder\" ON \"Goods\" (\"sCode_Gd\" NULLS FIRST)",
            "CREATE INDEX IF NOT EXISTS \"Goods_NameOrder\" ON \"Goods\" (gbk_key(\"sName_Gd\") NULLS FIRST)",
            "CREATE INDEX IF NOT EXISTS \"Goods_SpecOrder\" ON \"Goods\" (gbk_key(\"sSpec_Gd\") NULLS FIRST)",
-           "CREATE EXTENSION IF NOT EXISTS pg_trgm",
-           "CREATE INDEX IF NOT EXISTS \"Goods_CodeWords\" ON \"Goods\" USING gin (\"sCode_Gd\" COLLATE \"C\" gin_trgm_ops)",
-           "CREATE INDEX IF NOT EXISTS \"Goods_NameWords\" ON \"Goods\" USING gin (\"sName_Gd\" COLLATE \"C\" gin_trgm_ops)",
-           "CREATE INDEX IF NOT EXISTS \"Goods_SpecWords\" ON \"Goods\" USING gin (\"sSpec_Gd\" COLLATE \"C\" gin_trgm_ops)",
        })
     sql.emplace_back(s);
   sql.push_back("COMMENT ON FUNCTION gbk_key(text) IS '" + std::string(kMark) + "'");
   return sql;
+}
+
+std::vector<std::string> ServerSearchIndexSql() {
+  // Keyword searches are ILIKE patterns with the "C" collation: trigram indexes of that collation
+  // serve them.
+  return {
+      "CREATE EXTENSION IF NOT EXISTS pg_trgm",
+      "CREATE INDEX IF NOT EXISTS \"Goods_CodeWords\" ON \"Goods\" USING gin (\"sCode_Gd\" COLLATE \"C\" gin_trgm_ops)",
+      "CREATE INDEX IF NOT EXISTS \"Goods_NameWords\" ON \"Goods\" USING gin (\"sName_Gd\" COLLATE \"C\" gin_trgm_ops)",
+      "CREATE INDEX IF NOT EXISTS \"Goods_SpecWords\" ON \"Goods\" USING gin (\"sSpec_Gd\" COLLATE \"C\" gin_trgm_ops)",
+  };
 }
 
 MendResult MendServerBook(const std::string& connectionString, std::string* error) {
@@ -106,19 +112,34 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
   };
   try {
     session.Open(connectionString, 5000);
+    session.SetStatementTimeout(3600 * 1000);  // the indexes of a large book take their time
     auto state = [&] {
       return value(
           "SELECT CASE WHEN to_regclass('\"Sort\"') IS NULL OR to_regclass('\"Goods\"') IS NULL THEN 'none'"
           " WHEN obj_description(to_regprocedure('gbk_key(text)'), 'pg_proc') = '" + std::string(kMark) +
-          "' THEN 'current' ELSE 'old' END");
+          "' THEN 'current'"
+          " WHEN NOT pg_has_role((SELECT relowner FROM pg_class WHERE oid = to_regclass('\"Goods\"')), 'USAGE')"
+          " THEN 'other' ELSE 'old' END");
     };
-    if (const std::string s = state(); s != "old") return s == "none" ? MendResult::NoBook : MendResult::Current;
+    const std::string found = state();
+    if (found == "none") return MendResult::NoBook;
+    if (found == "current") return MendResult::Current;
+    if (found == "other") {
+      if (error) *error = "only the owner of the book's tables may bring it up to date";
+      return MendResult::Refused;
+    }
     session.Begin();  // one mender at a time; the others then find the book current
     if (state() == "current") {
       session.Rollback();
       return MendResult::Current;
     }
     for (const std::string& sql : ServerSchemaMendSql()) session.Execute(sql);
+    // A statement that fails inside the transaction is undone alone: the book goes on without
+    // the search indexes where the extension cannot be made.
+    try {
+      for (const std::string& sql : ServerSearchIndexSql()) session.Execute(sql);
+    } catch (const _com_error&) {
+    }
     session.Commit();
     return MendResult::Mended;
   } catch (const _com_error& e) {

@@ -14,6 +14,10 @@ namespace book {
 // belong in one transaction.
 std::vector<std::string> ServerSchemaMendSql();
 
+// The trigram indexes of the keyword searches, with the extension they need (a role without the
+// right to create it in the database does without them).
+std::vector<std::string> ServerSearchIndexSql();
+
 // The definition of gbk_key: the bytes of the text in code page 936, a character it lacks as
 // "?" and "€" as its one byte 0x80 (there as an encoding that sorts between 0x7F and the
 // two-byte codes), then a zero byte and the text's UTF-8 bytes, which order texts that code page

@@ -41,6 +41,7 @@ class Session {
   // Connecting waits at most the string's "Connect Timeout" (kDefaultConnectTimeoutSeconds when it
   // gives none); TCP connections send keepalives. No value of the string appears in a message.
   void Open(std::string_view connectionString, int lockTimeoutMs);
+  // Open, or lost and opened again by the next statement outside a transaction.
   bool IsOpen() const { return m_conn != nullptr || m_lost; }
   // False once the connection is found broken (a look at the socket, no round trip) or was
   // closed; the next statement outside a transaction opens it again.
@@ -62,7 +63,9 @@ class Session {
 
   // Runs one statement (several in one text are refused by the server) with text parameters,
   // std::nullopt standing for NULL. Inside a transaction a failed statement is undone alone and
-  // the transaction goes on, as on the embedded book.
+  // the transaction goes on, as on the embedded book. Outside one, a connection found broken
+  // before the statement ran (the server ended the session) is opened again and the statement
+  // run once more; a break inside a transaction raises, and the transaction is gone.
   Result Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters = {});
   // The module's SQL text carried over (sql_translation.h), then run.
   Result ExecuteModuleSql(std::string_view sql);

@@ -22,6 +22,7 @@
 #include "tests/platform/ado_pg/pg_server.h"
 #include "tests/support/com_raised.h"
 #include "tests/support/book_file.h"
+#include "tests/support/utf8_of.h"
 
 namespace {
 
@@ -358,26 +359,6 @@ TEST_P(BothProvidersTest, AnInsertWithoutAnIdFollowsTheLargestIdInUse) {
   }
 }
 
-std::string Utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | cp >> 6);
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | cp >> 12);
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | cp >> 18);
-    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 // Every character sorts as on the embedded book: those code page 936 lacks (É, ®, emoji, U+FFFD)
 // as "?", "€" as its byte 0x80, texts the code page does not tell apart by their code points.
 TEST_P(BothProvidersTest, NamesSortInCodePage936OrderForEveryCharacter) {
@@ -402,8 +383,10 @@ TEST_P(BothProvidersTest, NamesSortInCodePage936OrderForEveryCharacter) {
   for (const auto& [column, suffix] : {std::pair{"sName_Gd", ""}, std::pair{"sSpec_Gd", "x"}}) {
     SCOPED_TRACE(column);
     std::vector<char32_t> expected = characters;
+    const std::string tail = suffix;  // older clang captures no structured binding
     std::sort(expected.begin(), expected.end(), [&](char32_t a, char32_t b) {
-      const std::string ta = Utf8(a) + (a > 0xFFFF ? "" : suffix), tb = Utf8(b) + (b > 0xFFFF ? "" : suffix);
+      const std::string ta = kvtest::Utf8Of(a) + (a > 0xFFFF ? "" : tail),
+                        tb = kvtest::Utf8Of(b) + (b > 0xFFFF ? "" : tail);
       return win32::CompareGbkOrder(ta, tb) < 0;
     });
     for (const char* direction : {"", " DESC"}) {

@@ -8,6 +8,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/com_error.h"
 #include "platform/win32/codepage.h"
+#include "tests/support/utf8_of.h"
 
 namespace {
 
@@ -109,25 +110,6 @@ TEST(Codepage, OneNonAsciiCharacterIsFoundAtAnyPlace) {
 // three-byte characters), strict and lossy; and the broken forms, which only the strict reader
 // refuses.
 TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
-  auto utf8Of = [](char32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-      s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | cp >> 6);
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      s += static_cast<char>(0xE0 | cp >> 12);
-      s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | cp >> 18);
-      s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-  };
   int mismatches = 0;
   for (char32_t cp = 1; cp < 0x110000 && mismatches < 5; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
@@ -144,7 +126,7 @@ TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
     for (const auto& [before, after] : {std::pair<std::string, std::string>{"", ""},
                                         {"0102030405", "abcdefghij"},
                                         {"\xE8\xB4\xA7", "\xE7\x89\xA9"}}) {  // 货 ... 物
-      const std::string in = before + utf8Of(cp) + after;
+      const std::string in = before + kvtest::Utf8Of(cp) + after;
       std::string strict, lossy, prefix, suffix;
       ASSERT_TRUE(win32::Utf8ToGbk(before, prefix, error) && win32::Utf8ToGbk(after, suffix, error));
       const bool converted = win32::Utf8ToGbk(in, strict, error);
