@@ -203,7 +203,7 @@ void CAccountBookDlg::ShowChosen() {
     for (int col = 1; col < kChosenCols; ++col) m_gridChosen.SetCellValue(row, col, *cells[col - 1]);
   }
   m_gridChosen.ReDraw();
-  if (const QTableView* view = m_gridChosen.Control().View()) {
+  if (const QTableView* view = m_gridChosen.View()) {
     for (int col = 1; col < kChosenCols; ++col)
       m_gridChosen.SetColWidth(col, static_cast<short>(std::clamp<int>(ContentWidth(*view, col), kChosenWidths[col], 2000)));
   }

@@ -46,7 +46,7 @@ TEST_F(AccountWindow, ChosenGoodsAreShownInFull) {
     dialog.AddChosen({{1, Gbk("A0005"), Gbk("长粒香大米"), Gbk("10千克/袋"), Gbk("袋"), Gbk("69.00"), Gbk("89.70")},
                       {2, Longest("sCode_Gd"), Longest("sName_Gd"), Longest("sSpec_Gd"), Longest("sUnit_Gd"),
                        Gbk("12,345.60"), Gbk("1,234,567.89")}});
-    const QTableView* view = dialog.ChosenGrid().Control().View();
+    const QTableView* view = dialog.ChosenGrid().View();
     ASSERT_NE(view, nullptr);
     const QAbstractItemModel& model = *view->model();
     ASSERT_EQ(model.rowCount(), 2);
