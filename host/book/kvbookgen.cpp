@@ -7,10 +7,10 @@
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
 // checked after writing: its rows are counted and summed up again there.
 #include <charconv>
-#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
