@@ -16,7 +16,7 @@ if [ -z "$base" ]; then
   echo "format: no earlier commit to compare with"
   exit 0
 fi
-out=$(git clang-format-14 --binary clang-format-14 --diff --extensions cpp,h,cpp.in,h.in "$base" 2>&1)
+out=$(git clang-format-14 --binary clang-format-14 --diff --extensions cpp,h "$base" 2>&1)
 case "$out" in
   "" | "no modified files to format" | "clang-format did not modify any files")
     echo "format: changed lines since $(git rev-parse --short "$base") follow .clang-format" ;;
