@@ -205,7 +205,8 @@ void CAccountBookDlg::ShowChosen() {
   m_gridChosen.ReDraw();
   if (const QTableView* view = m_gridChosen.View()) {
     for (int col = 1; col < kChosenCols; ++col)
-      m_gridChosen.SetColWidth(col, static_cast<short>(std::clamp<int>(ContentWidth(*view, col), kChosenWidths[col], 2000)));
+      m_gridChosen.SetColWidth(col,
+                               static_cast<short>(std::clamp<int>(ContentWidth(*view, col), kChosenWidths[col], 2000)));
   }
 }
 

@@ -83,7 +83,9 @@ BookPathState CheckBookPath(const std::string& path, bool mayMakeFolders, std::s
 }
 
 bool CheckFolderPath(const std::string& folder, std::string* error) {
-  auto refuse = [&](const std::string& why) { return Fail(error, "cannot use the settings folder " + Quoted(folder) + ": " + why); };
+  auto refuse = [&](const std::string& why) {
+    return Fail(error, "cannot use the settings folder " + Quoted(folder) + ": " + why);
+  };
   if (folder.empty()) return refuse("the path is empty");
   if (folder.size() >= PATH_MAX) return refuse("the path is too long");
   std::error_code ec;

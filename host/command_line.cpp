@@ -26,8 +26,8 @@ std::optional<std::string> OptionMissingItsValue(const QCommandLineParser& parse
 
 }  // namespace
 
-std::optional<int> ParseCommandLine(QCommandLineParser& parser, const char* program, const std::string& usage,
-                                    int argc, char** argv) {
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const char* program, const std::string& usage, int argc,
+                                    char** argv) {
   const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
   const QCommandLineOption version("version", "Show the version and exit.");
   parser.addOption(help);

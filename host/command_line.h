@@ -15,8 +15,8 @@ namespace host {
 // when the program should end here (0 after help or version, 2 after an error), else nullopt.
 // An option whose value is the next argument takes no value that starts with '-': in
 // "--book --screenshots x" the book is missing, not named "--screenshots" ("--book=-x" names it).
-std::optional<int> ParseCommandLine(QCommandLineParser& parser, const char* program, const std::string& usage,
-                                    int argc, char** argv);
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const char* program, const std::string& usage, int argc,
+                                    char** argv);
 
 // The value of `option` as the bytes the user wrote, whatever their encoding.
 std::string Value(const QCommandLineParser& parser, const QCommandLineOption& option);

@@ -44,14 +44,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
       "The demo host of the Kornval module: opens an account book (the demo book, created on first run, "
       "unless one is named) and shows the module's trees and dialogs on it. Without a display it walks "
       "one typical use unattended and saves a screenshot of each step.");
-  const QCommandLineOption book("book", "Open the account book at PATH (the demo book is written there when nothing is).",
-                                "PATH");
-  const QCommandLineOption server("server", "Open the book on a PostgreSQL server: \"Provider=PostgreSQL;Host=...;"
-                                  "Port=...;Database=...;User=...\".", "CONNECTION-STRING");
+  const QCommandLineOption book(
+      "book", "Open the account book at PATH (the demo book is written there when nothing is).", "PATH");
+  const QCommandLineOption server("server",
+                                  "Open the book on a PostgreSQL server: \"Provider=PostgreSQL;Host=...;"
+                                  "Port=...;Database=...;User=...\".",
+                                  "CONNECTION-STRING");
   const QCommandLineOption screenshots("screenshots", "Save the screenshots of the headless tour into DIR.", "DIR",
                                        "kvhost-screenshots");
   parser.addOptions({book, server, screenshots});
-  if (const std::optional<int> exitCode = host::ParseCommandLine(parser, "kvhost", kUsage, argc, argv)) return *exitCode;
+  if (const std::optional<int> exitCode = host::ParseCommandLine(parser, "kvhost", kUsage, argc, argv))
+    return *exitCode;
   const auto refuse = [](const std::string& error) {
     std::fprintf(stderr, "kvhost: %s\n%s\n", error.c_str(), kUsage);
     return kExitRefused;
@@ -65,8 +68,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   options.screenshots = host::Value(parser, screenshots);
   if (options.server && options.bookGiven) return refuse("--book and --server name two books: give one");
   if (options.server && !ado::pg::NamesPostgreSql(*options.server))
-    return refuse("--server needs a connection string "
-                  "\"Provider=PostgreSQL;Host=...;Port=...;Database=...;User=...\"");
+    return refuse(
+        "--server needs a connection string "
+        "\"Provider=PostgreSQL;Host=...;Port=...;Database=...;User=...\"");
   return options;
 }
 

@@ -21,12 +21,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 build=${KV_FUZZ_BUILD:-build-fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "fuzz: configuring $build (clang, libFuzzer, ASan + UBSan)"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
-  -DKV_BENCH=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 for name in "${targets[@]}"; do
   echo "fuzz: building fuzz_$name"
   cmake --build "$build" -j "$jobs" --target "fuzz_$name" >"$build/build-$name.log" 2>&1 \

@@ -10,10 +10,9 @@ bash scripts/setup.sh
 source scripts/runtime_dir.sh
 
 build=${KV_RELIABILITY_BUILD:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 echo "reliability: building reliability_test and reliability_worker in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset dev -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker >/dev/null
 
 export KV_RELIABILITY_ROUNDS=${1:-200} KV_RELIABILITY_MS=${2:-10000} QT_QPA_PLATFORM=offscreen

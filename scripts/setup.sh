@@ -10,7 +10,7 @@ packages=(
   libpq-dev postgresql-15 postgresql-client-15
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
-  libclang-rt-14-dev clang-14 valgrind
+  libclang-rt-14-dev clang-14 clang-format-14 valgrind
   python3 python3-matplotlib
   libqt6sql6-sqlite
   locales

@@ -32,10 +32,9 @@ if [ ${#programs[@]} -eq 0 ]; then
     tests/controls/link_static/link_static_test
   )
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset dev -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target $(for p in "${programs[@]}"; do basename "$p"; done) reliability_worker >/dev/null
 
 export QT_QPA_PLATFORM=offscreen

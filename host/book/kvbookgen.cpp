@@ -9,10 +9,10 @@
 // checked after writing: its rows are counted and summed up again there. "mend" brings a book an
 // older version wrote on a server up to date (the owner's step; nothing of the book is lost).
 #include <charconv>
-#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -171,7 +171,8 @@ struct Lite {
 long long CountRows(Lite& lite, const Table& table) {
   sqlite3_stmt* s = nullptr;
   const std::string sql = std::string("SELECT count(*) FROM [") + table.name + "]";
-  if (sqlite3_prepare_v2(lite.db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) Fail(sql + ": " + sqlite3_errmsg(lite.db));
+  if (sqlite3_prepare_v2(lite.db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+    Fail(sql + ": " + sqlite3_errmsg(lite.db));
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(s, &sqlite3_finalize);
   return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
 }

@@ -85,8 +85,7 @@ void FillScale(BookWriter& writer, int categories, int goods, const Progress& pr
 
 }  // namespace
 
-bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error,
-                     const Progress& progress) {
+bool CreateScaleBook(const std::string& path, int categories, int goods, std::string* error, const Progress& progress) {
   if (categories < 1 || categories > kMaxScaleCategories) {
     if (error) *error = "categories must be 1 to " + std::to_string(kMaxScaleCategories);
     return false;

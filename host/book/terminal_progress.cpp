@@ -22,11 +22,13 @@ void TerminalProgress::operator()(std::string_view step, long long done, long lo
   step_ = step;
   last_ = now;
   written_ = true;
-  if (total > 0)
-    std::fprintf(stderr, "\r%.*s: %lld of %lld rows (%lld%%)\033[K", static_cast<int>(step.size()), step.data(), done,
-                 total, done * 100 / total);
-  else
-    std::fprintf(stderr, "\r%.*s ...\033[K", static_cast<int>(step.size()), step.data());
+  const int length = static_cast<int>(step.size());
+  if (total > 0) {
+    std::fprintf(stderr, "\r%.*s: %lld of %lld rows (%lld%%)\033[K", length, step.data(), done, total,
+                 done * 100 / total);
+  } else {
+    std::fprintf(stderr, "\r%.*s ...\033[K", length, step.data());
+  }
   std::fflush(stderr);
 }
 

@@ -123,7 +123,8 @@ TEST_F(HostCli, RefusesFoldersItMayNotReadOrWrite) {
     user = 65534;
     const std::string bin = tmp.file("bin/");
     fs::create_directories(bin);
-    for (const fs::path& from : {fs::path(HostProgram()), fs::path(KVHOST_MODULE_LIBRARY), fs::path(KVHOST_PLATFORM_LIBRARY)})
+    for (const fs::path& from :
+         {fs::path(HostProgram()), fs::path(KVHOST_MODULE_LIBRARY), fs::path(KVHOST_PLATFORM_LIBRARY)})
       fs::copy_file(from, bin + from.filename().string());
     env = {"KVHOST_UNDER_TEST=" + bin + fs::path(HostProgram()).filename().string(), "LD_LIBRARY_PATH=" + bin};
     const std::string root = tmp.file("");

@@ -56,13 +56,15 @@ TEST_F(AccountWindow, ChosenGoodsAreShownInFull) {
     const int titleMargin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     for (int col = 1; col < model.columnCount(); ++col) {
       const QString title = model.headerData(col, Qt::Horizontal).toString();
-      EXPECT_EQ(header.fontMetrics().elidedText(title, Qt::ElideRight, header.sectionSize(col) - titleMargin).toStdString(),
-                title.toStdString());
+      EXPECT_EQ(
+          header.fontMetrics().elidedText(title, Qt::ElideRight, header.sectionSize(col) - titleMargin).toStdString(),
+          title.toStdString());
       for (int row = 0; row < model.rowCount(); ++row) {
         const QString text = model.index(row, col).data().toString();
         EXPECT_FALSE(text.isEmpty());
-        EXPECT_EQ(view->fontMetrics().elidedText(text, Qt::ElideRight, view->columnWidth(col) - cellMargin).toStdString(),
-                  text.toStdString());
+        EXPECT_EQ(
+            view->fontMetrics().elidedText(text, Qt::ElideRight, view->columnWidth(col) - cellMargin).toStdString(),
+            text.toStdString());
       }
     }
     dialog.EndDialog(IDCANCEL);
