@@ -32,7 +32,7 @@ void ResetHighWaterMark() {
 void MeasureInChild(Session& session, const std::string& name) {
   session.Reset(name);
   session.Run(name);
-  session.Reset(name);
+  session.Empty(name);
   malloc_trim(0);
   const long baseline = StatusKiB("VmRSS:");
   ResetHighWaterMark();
@@ -47,7 +47,7 @@ Memory MeasureCase(const std::string& self, const std::vector<std::string>& argu
                    const std::string& name) {
   std::string command = "'" + self + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " --memory '" + group.name + "' " + std::to_string(group.rows) + " '" + name + "'";
+  command += " --memory-child '" + group.name + "," + std::to_string(group.rows) + "," + name + "'";
   Memory memory;
   FILE* child = popen(command.c_str(), "r");
   if (!child) return memory;
