@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+#include <vector>
 
 namespace kvbench {
 namespace {
@@ -54,10 +55,11 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // QCommandLineParser takes the argument after an option as its value even when it is the next
   // option; an option left without its value is an error here instead.
+  const std::vector<const QCommandLineOption*> valued{&books, &out, &only, &goods, &categories, &seed, &profile, &child};
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
     if (!arg.startsWith("--") || arg.contains('=')) continue;
-    for (const QCommandLineOption* option : std::initializer_list<const QCommandLineOption*>{&books, &out, &only, &goods, &categories, &seed, &profile, &child})
+    for (const QCommandLineOption* option : valued)
       if (option->names().contains(arg.mid(2)) && (i + 1 == arguments.size() || arguments[i + 1].startsWith('-')))
         return Fail(arg + " needs a value");
   }
@@ -99,7 +101,7 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   // What a memory child needs to set up the same groups.
   if (!options.books.empty()) options.passOn.insert(options.passOn.end(), {"--books", options.books});
   if (options.quick) options.passOn.push_back("--quick");
-  for (const QCommandLineOption* option : std::initializer_list<const QCommandLineOption*>{&goods, &categories})
+  for (const QCommandLineOption* option : {&goods, &categories})
     if (parser.isSet(*option))
       options.passOn.insert(options.passOn.end(),
                             {"--" + option->names().front().toStdString(), parser.value(*option).toStdString()});

@@ -1,8 +1,8 @@
 // Memory of one case, measured in a child process of its own: the child sets the group up, runs
 // the case once to warm it, drops what it built (Session::Empty) and gives freed memory back to
 // the system, takes its resident size as the baseline, resets the high-water mark
-// (/proc/self/clear_refs) and runs the case again. Peak = high-water mark less baseline; held = resident size after the run (its
-// result still alive) less baseline.
+// (/proc/self/clear_refs) and runs the case again. Peak = high-water mark less baseline; held =
+// resident size after the run (its result still alive) less baseline.
 #pragma once
 
 #include <string>
