@@ -55,7 +55,8 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // QCommandLineParser takes the argument after an option as its value even when it is the next
   // option; an option left without its value is an error here instead.
-  const std::vector<const QCommandLineOption*> valued{&books, &out, &only, &goods, &categories, &seed, &profile, &child};
+  const std::vector<const QCommandLineOption*> valued{&books,      &out,  &only,    &goods,
+                                                      &categories, &seed, &profile, &child};
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
     if (!arg.startsWith("--") || arg.contains('=')) continue;

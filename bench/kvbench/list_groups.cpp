@@ -112,8 +112,12 @@ class ListSession : public Session {
   }
 
   double Run(const std::string& name) override {
+    // A click replaces a full list; one emptied beforehand would leave its freeing out of the clock.
+    if (name.starts_with("module") && m_grid.GetRows() - 1 != m_listed)
+      throw std::runtime_error("the list is not full");
     if (name == "floor" || name == "floor 30") {
       ListRows& rows = name == "floor" ? m_rows : m_firstRows;
+      if (rows.empty() && m_listed > 0) throw std::runtime_error("the floor's rows are not full");
       const auto start = Clock::now();
       ListRows().swap(rows);
       ReadListRows(m_bare, m_sql, rows, name == "floor" ? SIZE_MAX : kFirstScreenRows);
@@ -160,6 +164,8 @@ class ListSession : public Session {
     if (name == "QSqlQueryModel") {  // left at its lazy fetching, as a Qt developer leaves it
       const double seconds = TimeToPaint(*m_modelWatch, [this] { m_model.setQuery(PeerSql(m_sql), m_db); });
       if (m_model.rowCount() == 0 && m_listed > 0) throw std::runtime_error("Qt's model listed nothing");
+      // The peer is Qt's model as a Qt developer leaves it: fetching lazily, not read to the end.
+      if (m_model.rowCount() == m_listed && m_listed > 1024) throw std::runtime_error("Qt's model read every row");
       return seconds;
     }
     throw std::runtime_error("no list case " + name);
