@@ -20,7 +20,7 @@ struct Memory {
 void MeasureInChild(Session& session, const std::string& name);
 
 // In the parent: runs `self --memory-child GROUP,ROWS,CASE` with the given extra arguments and reads
-// the child's line; -1 values when the child failed.
+// the child's line; throws when the child failed.
 Memory MeasureCase(const std::string& self, const std::vector<std::string>& arguments, const Group& group,
                    const std::string& name);
 
