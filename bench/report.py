@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The table of kvbench's cases with their ratios to the floor and the targets, and a plot.
 
-    /usr/bin/python3 bench/report.py RESULTS.json [--plot docs/bench/bench.png]
+    /usr/bin/python3 bench/report.py RESULTS.json [--plot PNG] [--table TXT]
 
 (Debian's python3 with python3-matplotlib, see scripts/setup.sh.)
 
-RESULTS.json is what `kvbench --out` wrote. Prints one line per case: the median time and its
-ratio to the floor of the same group, the peak and held memory (above the set-up) and their
-ratios, and the target the case has, if any, with "ok" or "MISSED".
+RESULTS.json is what kvbench wrote. Prints one line per case: the median time and its ratio to
+the floor of the same group (the tree's floor: the bare scan plus Qt's own show of the same
+items) and to the bare loop's first 30 rows, the peak and held memory (above the set-up) and
+their ratios, and the targets the case has, with "ok" or "MISSED"; then the targets missed.
+--table writes the same text to a file as well.
 """
 import argparse
 import json
@@ -15,7 +17,10 @@ import sys
 from collections import defaultdict
 
 LIST_GROUPS = ("list_root", "list_name", "list_search")
-PEERS = ("QSqlQueryModel", "QTableWidget", "QTreeWidget")
+PEERS = ("QTreeWidget",)
+SMALL, LARGE = 10_000, 1_000_000  # the book sizes of the list targets (goods)
+MIDDLE = 100_000
+TREE_FLOOR = "floor (scan+show)"  # the tree's floor: the bare scan plus Qt's own show
 
 
 def load(path):
@@ -32,55 +37,91 @@ def fmt(x, spec):
     return format(x, spec) if x is not None else "-".rjust(width)
 
 
-def targets(r, floor, group):
+def at_most(text, a, b, bound):
+    x = ratio(a, b)
+    return (f"{text} <= {bound:g}x ({x:.2f})" if x is not None else f"{text} <= {bound:g}x",
+            x is not None and x <= bound)
+
+
+def targets(r, floor, group, groups):
     """(text, passed) for each target of the case r against its group's floor and peers."""
     out = []
-    t = ratio(r["median_s"], floor["median_s"])
-    peak = ratio(r["peak_kib"], floor["peak_kib"])
-    held = ratio(r["held_kib"], floor["held_kib"])
-    if r["group"] in LIST_GROUPS and r["case"] == "module":
-        out.append(("time <= 1.15x", t is not None and t <= 1.15))
-        if peak is not None:
-            out.append(("peak <= 1.2x", peak <= 1.2))
-    if r["group"] == "tree" and r["case"] == "module" and r["book_rows"] >= 20000:
-        out.append(("time <= 1.3x", t is not None and t <= 1.3))
-        if held is not None:
-            out.append(("held <= 2x", held <= 2.0))
-    if r["group"] == "walk" and r["case"] != "floor":
-        out.append(("time <= 2x", t is not None and t <= 2.0))
-    if r["group"] == "open" and r["case"] == "module":
-        out.append(("time <= 1.5x", t is not None and t <= 1.5))
-    if r["case"] in ("module",) and r["group"] in LIST_GROUPS + ("tree",):
-        for peer in group.values():
-            if peer["case"] in PEERS:
-                out.append((f"beats {peer['case']} on time", r["median_s"] < peer["median_s"]))
-                if r["peak_kib"] > 0 and peer["peak_kib"] > 0:
-                    out.append((f"beats {peer['case']} on peak", r["peak_kib"] < peer["peak_kib"]))
+    name, rows, case = r["group"], r["book_rows"], r["case"]
+    median = r["median_s"]
+    if name in LIST_GROUPS:
+        lazy, first = group.get("QSqlQueryModel"), group.get("floor 30")
+        if case == "module" and rows == MIDDLE:
+            out.append(at_most("time", median, floor["median_s"], 1.15))
+            if r["peak_kib"] >= 0:
+                out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 1.2))
+        if rows == LARGE and case in ("module", "scroll end", "page down"):
+            if lazy:
+                out.append(at_most("x lazy model", median, lazy["median_s"], 1.0))
+            if first:
+                out.append(at_most("x bare 30 rows", median, first["median_s"], 10.0))
+        if rows == LARGE and case == "module":
+            small = groups.get((name, SMALL), {}).get("module")
+            if small:
+                out.append(at_most(f"growth from {SMALL // 1000}k", median, small["median_s"], 2.0))
+            if r["peak_kib"] >= 0:
+                out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 0.5))
+        if rows == LARGE and case == "module full":
+            out.append(at_most("x full read", median, floor["median_s"], 0.5))
+    if name == "tree" and case == "module":
+        out.append(at_most("time", median, floor["median_s"], 1.1))
+        held = group.get("floor")
+        if rows >= 20000 and r["held_kib"] >= 0 and held:
+            out.append(at_most("held x scan", r["held_kib"], held["held_kib"], 2.0))
+        for peer in PEERS:
+            if peer in group:
+                out.append((f"beats {peer} on time", median < group[peer]["median_s"]))
+    if name == "walk" and case != "floor":
+        out.append(at_most("time", median, floor["median_s"], 2.0))
+    if name == "open" and case == "module":
+        out.append(at_most("time", median, floor["median_s"], 1.5))
     return out
 
 
-def table(results):
+def with_tree_floor(group):
+    """The tree group with its floor: the bare scan plus Qt's show of the same items."""
+    if "floor" not in group or "Qt show" not in group:
+        return group
+    scan, show = group["floor"], group["Qt show"]
+    floor = dict(scan, case=TREE_FLOOR, median_s=scan["median_s"] + show["median_s"], peak_kib=-1, held_kib=-1)
+    return {TREE_FLOOR: floor, **group}
+
+
+def grouped(results):
     groups = defaultdict(dict)
     for r in results:
         groups[(r["group"], r["book_rows"])][r["case"]] = r
+    return {key: with_tree_floor(g) if key[0] == "tree" else g for key, g in groups.items()}
+
+
+def table(results):
+    groups = grouped(results)
     lines = []
-    missed = 0
-    head = f"{'group':<12} {'rows':>8} {'case':<21} {'median ms':>10} {'x floor':>7} {'peak MiB':>9} {'x':>5} {'held MiB':>9} {'x':>5}  targets"
+    verdicts = []
+    head = (f"{'group':<12} {'rows':>8} {'case':<18} {'median ms':>10} {'x floor':>7} {'x 30 rows':>9} "
+            f"{'peak MiB':>9} {'x':>5} {'held MiB':>9} {'x':>5}  targets")
     lines.append(head)
     lines.append("-" * len(head))
-    for (name, _), group in groups.items():
-        floor = group["floor"]
+    for (name, rows), group in groups.items():
+        floor = group.get(TREE_FLOOR) or group["floor"]
+        memory_floor = group["floor"]
+        first = group.get("floor 30")
         for r in group.values():
-            ts = targets(r, floor, group)
-            missed += sum(1 for _, ok in ts if not ok)
+            ts = targets(r, floor, group, groups)
+            verdicts += [(name, rows, r["case"], text, ok) for text, ok in ts]
             verdict = ", ".join(f"{text} {'ok' if ok else 'MISSED'}" for text, ok in ts)
             lines.append(
-                f"{name:<12} {r['rows']:>8} {r['case']:<21} {r['median_s'] * 1e3:>10.2f} "
+                f"{name:<12} {r['rows']:>8} {r['case']:<18} {r['median_s'] * 1e3:>10.2f} "
                 f"{fmt(ratio(r['median_s'], floor['median_s']), '7.2f')} "
+                f"{fmt(ratio(r['median_s'], first['median_s']) if first else None, '9.1f')} "
                 f"{fmt(r['peak_kib'] / 1024 if r['peak_kib'] >= 0 else None, '9.1f')} "
-                f"{fmt(ratio(r['peak_kib'], floor['peak_kib']), '5.2f')} "
+                f"{fmt(ratio(r['peak_kib'], memory_floor['peak_kib']), '5.2f')} "
                 f"{fmt(r['held_kib'] / 1024 if r['held_kib'] >= 0 else None, '9.1f')} "
-                f"{fmt(ratio(r['held_kib'], floor['held_kib']), '5.2f')}  {verdict}")
+                f"{fmt(ratio(r['held_kib'], memory_floor['held_kib']), '5.2f')}  {verdict}")
     # Linearity of the walks: time per item at each size against the smallest size.
     walks = sorted((k[1], g) for k, g in groups.items() if k[0] == "walk")
     if len(walks) > 1:
@@ -91,7 +132,11 @@ def table(results):
             per = ", ".join(
                 f"{c} {(g[c]['median_s'] / rows) / (base[c]['median_s'] / base_rows):.2f}" for c in g)
             lines.append(f"  {rows:>6} items: {per}")
-    return "\n".join(lines), missed
+    lines.append("")
+    lines.append("targets missed:")
+    missed = [v for v in verdicts if not v[4]]
+    lines += [f"  {g} {rows} {case}: {text}" for g, rows, case, text, _ in missed] or ["  none"]
+    return "\n".join(lines), len(missed), len(verdicts)
 
 
 def plot(results, path):
@@ -99,68 +144,72 @@ def plot(results, path):
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    colours = {"floor": "black", "module": "tab:blue", "QSqlQueryModel": "tab:orange",
-               "QTableWidget": "tab:red", "QTreeWidget": "tab:red", "FindItemBySortID": "tab:blue",
-               "built": "tab:blue", "Qt show": "tab:green"}
+    colours = {"floor": "black", "floor 30": "grey", "module": "tab:blue", "module full": "tab:purple",
+               "scroll end": "tab:cyan", "page down": "tab:olive", "QSqlQueryModel": "tab:orange",
+               "QTreeWidget": "tab:red", "FindItemBySortID": "tab:blue", "built": "tab:blue",
+               "Qt show": "tab:green", TREE_FLOOR: "black"}
     styles = {"list_root": "-", "list_name": "--", "list_search": ":"}
-    fig, (ax_list, ax_tree, ax_mem) = plt.subplots(1, 3, figsize=(17, 5.5))
+    fig, ((ax_list, ax_first), (ax_tree, ax_mem)) = plt.subplots(2, 2, figsize=(15, 11))
+    tree_floors = [g[TREE_FLOOR] for (name, _), g in grouped(results).items() if name == "tree" and TREE_FLOOR in g]
 
-    def series(group, case, key, scale):
-        pts = sorted((r["rows"], r[key] * scale) for r in results
+    def series(group, case, key, scale, source=results):
+        pts = sorted((r["rows"], r[key] * scale) for r in source
                      if r["group"] == group and r["case"] == case and r[key] > 0)
         return [p[0] for p in pts], [p[1] for p in pts]
 
-    for group, style in styles.items():
-        for case in ("floor", "module", "QSqlQueryModel", "QTableWidget"):
-            x, y = series(group, case, "median_s", 1e3)
-            if x:
-                ax_list.plot(x, y, style, marker="o", color=colours[case], label=f"{case} ({group[5:]})")
-            x, y = series(group, case, "peak_kib", 1 / 1024)
-            if x:
-                ax_mem.plot(x, y, style, marker="o", color=colours[case], label=f"{case} ({group[5:]})")
-    for case in ("floor", "module", "QTreeWidget"):
-        x, y = series("tree", case, "median_s", 1e3)
+    def draw(ax, group, case, style, label, key="median_s", scale=1e3, marker="o", source=results):
+        x, y = series(group, case, key, scale, source)
         if x:
-            ax_tree.plot(x, y, "-", marker="o", color=colours[case], label=f"tree: {case}")
-        x, y = series("tree", case, "peak_kib", 1 / 1024)
-        if x:
-            ax_mem.plot(x, y, "-.", marker="s", color=colours[case], label=f"tree: {case}")
-    for case, label in (("built", "tree: built, not shown"), ("Qt show", "tree: Qt's bare show of the shown items")):
-        x, y = series("tree", case, "median_s", 1e3)
-        if x:
-            ax_tree.plot(x, y, ":", marker="o", color=colours[case], label=label)
-    for case, label in (("floor", "walk: bare pointer walk"), ("FindItemBySortID", "walk: FindItemBySortID x10")):
-        x, y = series("walk", case, "median_s", 1e3)
-        if x:
-            ax_tree.plot(x, y, "--", marker="^", color=colours[case], label=label)
+            ax.plot(x, y, style, marker=marker, color=colours[case], label=label)
 
-    ax_list.set_title("Goods list: click to first paint")
-    ax_list.set_xlabel("rows listed")
-    ax_list.set_ylabel("median time, ms")
-    ax_tree.set_title("Category tree: built and shown; walks over 10 trees")
-    ax_tree.set_xlabel("categories")
-    ax_tree.set_ylabel("median time, ms")
-    ax_mem.set_title("Peak memory above the set-up")
-    ax_mem.set_xlabel("rows (goods listed, categories)")
-    ax_mem.set_ylabel("MiB")
-    for ax in (ax_list, ax_tree, ax_mem):
+    for group, style in styles.items():
+        step = group[5:]
+        for case in ("floor", "module full", "QSqlQueryModel"):
+            draw(ax_list, group, case, style, f"{case} ({step})")
+        for case in ("floor 30", "module", "QSqlQueryModel", "scroll end", "page down"):
+            draw(ax_first, group, case, style, f"{case} ({step})")
+        for case in ("floor", "module", "QSqlQueryModel"):
+            draw(ax_mem, group, case, style, f"{case} ({step})", "peak_kib", 1 / 1024)
+    draw(ax_tree, "tree", TREE_FLOOR, "-", "tree: floor, bare scan + Qt's show", source=tree_floors)
+    for case in ("module", "QTreeWidget"):
+        draw(ax_tree, "tree", case, "-", f"tree: {case}")
+    for case in ("floor", "module", "QTreeWidget"):
+        draw(ax_mem, "tree", case, "-.", f"tree: {case}", "peak_kib", 1 / 1024, "s")
+    for case, label in (("built", "tree: built, not shown"), ("Qt show", "tree: Qt's bare show of the shown items")):
+        draw(ax_tree, "tree", case, ":", label)
+    for case, label in (("floor", "walk: bare pointer walk"), ("FindItemBySortID", "walk: FindItemBySortID x10")):
+        draw(ax_tree, "walk", case, "--", label, marker="^")
+
+    for ax, title, xlabel, ylabel in (
+            (ax_list, "Goods list: click to the whole list painted", "rows listed", "median time, ms"),
+            (ax_first, "Goods list: click to the first screen painted; scrolls", "rows listed", "median time, ms"),
+            (ax_tree, "Category tree: built and shown; walks over 10 trees", "categories", "median time, ms"),
+            (ax_mem, "Peak memory above the set-up", "rows (goods listed, categories)", "MiB")):
+        ax.set_title(title)
+        ax.set_xlabel(xlabel)
+        ax.set_ylabel(ylabel)
         ax.set_xscale("log")
         ax.set_yscale("log")
         ax.grid(True, which="both", alpha=0.3)
-        ax.legend(fontsize=7)
+        if ax.get_legend_handles_labels()[0]:  # a narrowed run leaves panels empty
+            ax.legend(fontsize=7)
     fig.tight_layout()
-    fig.savefig(path, dpi=110)
+    fig.savefig(path, dpi=100)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results")
     parser.add_argument("--plot", help="PNG file to draw")
+    parser.add_argument("--table", help="text file to write the table to")
     args = parser.parse_args()
     results = load(args.results)
-    text, missed = table(results)
-    print(text)
-    print(f"\n{missed} target(s) missed")
+    text, missed, total = table(results)
+    text += f"\n\n{total - missed} of {total} targets met, {missed} missed\n"
+    print(text, end="")
+    if args.table:
+        with open(args.table, "w", encoding="utf-8") as f:
+            f.write(text)
     if args.plot:
         plot(results, args.plot)
         print(f"plot: {args.plot}")

@@ -31,12 +31,13 @@ std::string Text(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows) {
+void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows, size_t limit) {
   sqlite3_stmt* statement = Prepare(db, sql);
   int columns[8];
   for (int f = 0; f < 8; ++f) columns[f] = ColumnNamed(statement, kListFields[f]);
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  int rc = SQLITE_DONE;
+  size_t read = 0;
+  for (; read < limit && (rc = sqlite3_step(statement)) == SQLITE_ROW; ++read) {
     std::string row;
     for (int column : columns) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -45,6 +46,7 @@ void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows) {
     }
     rows.push_back(std::move(row));
   }
+  if (read == limit) rc = SQLITE_DONE;  // stopped early, as asked
   Finish(db, statement, rc);
 }
 

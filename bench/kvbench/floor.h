@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ inline constexpr const char* kListFields[] = {"nID_Gd",   "sCode_Gd", "sName_Gd"
 
 // One text per row: the 8 fields' texts, each followed by a unit separator.
 using ListRows = std::vector<std::string>;
-// Runs `sql` on `db`; fills `rows`.
-void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows);
+// Runs `sql` on `db`; fills `rows`, stopping after `limit` rows when it is given.
+void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows, size_t limit = SIZE_MAX);
 
 struct SortRow {
   long id;

@@ -8,8 +8,10 @@
 namespace kvbench {
 
 struct Sizes {
-  std::vector<int> goods{100'000, 1'000'000};       // books of 20,000 categories
-  std::vector<int> categories{5'000, 10'000, 20'000};  // trees and walks
+  std::vector<int> goods{10'000, 100'000, 1'000'000};  // books of 20,000 categories
+  std::vector<int> treeCategories{5'000, 10'000, 20'000, 100'000};
+  std::vector<int> walkCategories{5'000, 10'000, 20'000};
+  int openCategories = 20'000;
   int listRounds = 5;
   int largeListRounds = 5;  // at a million goods
   int treeRounds = 31;
@@ -17,7 +19,8 @@ struct Sizes {
 };
 
 // The goods list of the selection dialog after a root selection, a title click to name order
-// and a keyword search, against the floor and the Qt peers.
+// and a keyword search: the first screen and the full list against the bare loop and the lazy
+// QSqlQueryModel, scrolling, memory.
 std::vector<Group> ListGroups(const Sizes& sizes);
 // The category tree built and shown, and the selection dialog's opening.
 std::vector<Group> TreeGroups(const Sizes& sizes);

@@ -1,6 +1,7 @@
 #include "bench/kvbench/harness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -18,6 +19,7 @@ std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned see
   std::mt19937 random(seed);
   std::vector<CaseResult> results;
   for (const Group& group : groups) {
+    const auto began = std::chrono::steady_clock::now();
     std::map<std::string, std::vector<double>> times;
     long handled = 0;
     group.open([&](Session& session) {
@@ -50,7 +52,8 @@ std::vector<CaseResult> RunGroups(const std::vector<Group>& groups, unsigned see
       if (!times[name].empty())
         std::fprintf(stderr, "  %s %.2f ms (x%.2f)", name.c_str(), Median(times[name]) * 1e3,
                    floor > 0 ? Median(times[name]) / floor : 0.0);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "  [%.0f s]\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   }
   return results;
 }

@@ -16,6 +16,9 @@ class Session {
   virtual ~Session() = default;
   // Brings the case's starting state back, untimed (drops what its last run built).
   virtual void Reset(const std::string& name) = 0;
+  // Brings the case's starting state back with what it builds dropped (the memory child's
+  // baseline); by default as Reset.
+  virtual void Empty(const std::string& name) { Reset(name); }
   // Runs the case once; the seconds of the part the user waits for.
   virtual double Run(const std::string& name) = 0;
   // The rows the cases handle when the group cannot know them beforehand (0: the group's rows).

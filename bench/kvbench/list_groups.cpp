@@ -1,16 +1,22 @@
 // The goods list: what a clerk waits for from the click (a root selection in the tree, a click
-// on the name title, the 查询 button) to the first paint of the filled list, in the real
-// dialog run modally on a scale book.
+// on the name title, the 查询 button) to the first paint of the list, in the real dialog run
+// modally on a scale book; the whole list, the scrolls, and the bare loop and Qt's lazy model
+// over the same query text.
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QScrollBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 #include "bench/kvbench/books.h"
@@ -29,6 +35,9 @@ namespace {
 
 enum class ListKind { Root, NameTitle, Search };
 
+// The rows of a first screen, at least as many as the dialog's list shows.
+constexpr size_t kFirstScreenRows = 30;
+
 // The dialog with one seam: the ordering put back to code, ascending, without a fill, so that
 // every title click does the same work.
 class BenchDialog : public CSelectGoodsDlg_TN {
@@ -46,21 +55,18 @@ class ListSession : public Session {
         m_dialog(dialog),
         m_tree(*dynamic_cast<CTreeCtrl*>(dialog.GetDlgItem(10004))),
         m_grid(*dynamic_cast<CVeloraGrid*>(dialog.GetDlgItem(10005))),
-        m_gridWatch(m_grid.View()->viewport()),
+        m_view(*m_grid.View()),
+        m_gridWatch(m_view.viewport()),
         m_bare(OpenBare(path)),
         m_db(PeerDatabase(path)) {
-    const QSize size = m_grid.View()->size();
-    m_modelView.resize(size);
+    m_modelView.resize(m_view.size());
+    m_modelView.setModel(&m_model);
     m_modelView.show();
-    m_widget.resize(size);
-    m_widget.setColumnCount(8);
-    m_widget.show();
     Settle();
     m_modelWatch = std::make_unique<PaintWatch>(m_modelView.viewport());
-    m_widgetWatch = std::make_unique<PaintWatch>(m_widget.viewport());
 
     // A root selection gives the list its base query; then the case's own step, whose query text
-    // the floor and the peers run as they stand.
+    // the floor and the peer run as they stand.
     m_tree.SelectItem(m_tree.GetRootItem());
     Reset("module");
     ado::SetOpenObserver([this](const ado::OpenCall& call) { m_sql = call.sourceUtf8; });
@@ -69,6 +75,9 @@ class ListSession : public Session {
     if (m_sql.empty()) throw std::runtime_error("the list ran no query");
     m_listed = m_grid.GetRows() - 1;
     Settle();
+    const int rowHeight = std::max(1, m_view.verticalHeader()->defaultSectionSize());
+    std::fprintf(stderr, "the list shows %d rows; the first screen's floor reads %zu\n",
+                 m_view.viewport()->height() / rowHeight + 1, kFirstScreenRows);
   }
   ~ListSession() override {
     m_modelView.setModel(nullptr);
@@ -77,13 +86,13 @@ class ListSession : public Session {
 
   long RowsHandled() const override { return m_listed; }
 
-  void Reset(const std::string& /*name*/) override {
-    ListRows().swap(m_rows);
-    m_modelView.setModel(nullptr);
-    m_model.reset();
-    m_widget.setRowCount(0);
-    m_grid.SetRows(1);
-    m_grid.ReDraw();
+  // Every case starts from a full list, as a clerk's click replaces the list shown; the freeing
+  // of the old list is in the clock. The scrolls start at the top.
+  void Reset(const std::string& name) override {
+    if (name == "floor" && m_rows.empty()) ReadListRows(m_bare, m_sql, m_rows);
+    if (name == "floor 30" && m_firstRows.empty()) ReadListRows(m_bare, m_sql, m_firstRows, kFirstScreenRows);
+    if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_sql), m_db);
+    m_view.verticalScrollBar()->setValue(0);
     m_dialog.OrderByCodeAscending();
     if (m_kind == ListKind::Root) m_tree.SelectItem(nullptr);
     if (m_kind == ListKind::Search) {
@@ -93,18 +102,57 @@ class ListSession : public Session {
     Settle();
   }
 
+  // For the memory child's baseline: the case's list emptied (the grid through its row count).
+  void Empty(const std::string& name) override {
+    Reset(name);
+    ListRows().swap(m_rows);
+    ListRows().swap(m_firstRows);
+    m_model.clear();
+    m_grid.SetRows(1);
+    m_grid.ReDraw();
+    Settle();
+    m_emptied = true;
+  }
+
   double Run(const std::string& name) override {
-    if (name == "floor") {
+    // A click replaces a full list; one emptied beforehand would leave its freeing out of the
+    // clock. Only the memory child starts from an emptied list, on purpose.
+    const bool emptied = std::exchange(m_emptied, false);
+    if (!emptied && name.starts_with("module") && m_grid.GetRows() - 1 != m_listed)
+      throw std::runtime_error("the list is not full");
+    if (name == "floor" || name == "floor 30") {
+      ListRows& rows = name == "floor" ? m_rows : m_firstRows;
+      if (!emptied && rows.empty() && m_listed > 0) throw std::runtime_error("the floor's rows are not full");
       const auto start = Clock::now();
-      ReadListRows(m_bare, m_sql, m_rows);
+      ListRows().swap(rows);
+      ReadListRows(m_bare, m_sql, rows, name == "floor" ? SIZE_MAX : kFirstScreenRows);
       return SecondsSince(start);
     }
     if (name == "module") {
-      m_gridWatch.Arm();
+      const double seconds = TimeToPaint(m_gridWatch, [this] { Act(); });
+      if (m_grid.GetRows() - 1 > m_listed) throw std::runtime_error("the list holds other rows");
+      return seconds;
+    }
+    if (name == "module full") {  // until every row is in the list, and painted
       const auto start = Clock::now();
+      m_gridWatch.Arm();
       Act();
       m_gridWatch.Wait();
+      while (m_grid.GetRows() - 1 < m_listed) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (SecondsSince(start) > 120) throw std::runtime_error("the list never filled");
+      }
       return SecondsSince(start);
+    }
+    if (name == "scroll end" || name == "page down") {
+      QScrollBar* bar = m_view.verticalScrollBar();
+      const int from = bar->value();
+      const double seconds = TimeToPaint(m_gridWatch, [&] {
+        if (name == "scroll end") bar->setValue(bar->maximum());
+        else bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      });
+      if (bar->value() == from && m_listed > static_cast<long>(kFirstScreenRows)) throw std::runtime_error("no scroll");
+      return seconds;
     }
     if (name == "snapshot") {  // the data layer's share: the module's query opened and closed
       const auto start = Clock::now();
@@ -118,27 +166,25 @@ class ListSession : public Session {
       if (count != m_listed) throw std::runtime_error("the snapshot holds other rows");
       return seconds;
     }
-    if (name == "QSqlQueryModel") {
-      m_modelWatch->Arm();
-      const auto start = Clock::now();
-      m_model = std::make_unique<QSqlQueryModel>();
-      m_model->setQuery(PeerSql(m_sql), m_db);
-      while (m_model->canFetchMore()) m_model->fetchMore();
-      m_modelView.setModel(m_model.get());
-      m_modelWatch->Wait();
-      return SecondsSince(start);
-    }
-    if (name == "QTableWidget") {
-      m_widgetWatch->Arm();
-      const auto start = Clock::now();
-      FillTableWidget();
-      m_widgetWatch->Wait();
-      return SecondsSince(start);
+    if (name == "QSqlQueryModel") {  // left at its lazy fetching, as a Qt developer leaves it
+      const double seconds = TimeToPaint(*m_modelWatch, [this] { m_model.setQuery(PeerSql(m_sql), m_db); });
+      if (m_model.rowCount() == 0 && m_listed > 0) throw std::runtime_error("Qt's model listed nothing");
+      // The peer is Qt's model as a Qt developer leaves it: fetching lazily, not read to the end.
+      if (m_model.rowCount() == m_listed && m_listed > 1024) throw std::runtime_error("Qt's model read every row");
+      return seconds;
     }
     throw std::runtime_error("no list case " + name);
   }
 
  private:
+  static double TimeToPaint(PaintWatch& watch, const std::function<void()>& step) {
+    watch.Arm();
+    const auto start = Clock::now();
+    step();
+    watch.Wait();
+    return SecondsSince(start);
+  }
+
   // The clerk's step of this group.
   void Act() {
     switch (m_kind) {
@@ -146,7 +192,7 @@ class ListSession : public Session {
         m_tree.SelectItem(m_tree.GetRootItem());
         break;
       case ListKind::NameTitle: {
-        QHeaderView* header = m_grid.View()->horizontalHeader();
+        QHeaderView* header = m_view.horizontalHeader();
         const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
         break;
@@ -157,36 +203,21 @@ class ListSession : public Session {
     }
   }
 
-  // An item per cell, filled the way Qt's examples fill a table from a query.
-  void FillTableWidget() {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(PeerSql(m_sql))) throw std::runtime_error("Qt's driver refused the query");
-    int fields[8];
-    for (int f = 0; f < 8; ++f) fields[f] = query.record().indexOf(kListFields[f]);
-    int row = 0;
-    while (query.next()) {
-      if (row == m_widget.rowCount()) m_widget.setRowCount(row ? row * 2 : 1024);
-      for (int f = 0; f < 8; ++f) m_widget.setItem(row, f, new QTableWidgetItem(query.value(fields[f]).toString()));
-      ++row;
-    }
-    m_widget.setRowCount(row);
-  }
-
   ListKind m_kind;
   BenchDialog& m_dialog;
   CTreeCtrl& m_tree;
   CVeloraGrid& m_grid;
+  QTableView& m_view;
   PaintWatch m_gridWatch;
   sqlite3* m_bare;
   QSqlDatabase m_db;
   std::string m_sql;
   long m_listed = 0;
-  ListRows m_rows;
+  bool m_emptied = false;  // Empty ran since the last Run
+  ListRows m_rows, m_firstRows;
+  QSqlQueryModel m_model;
   QTableView m_modelView;
-  std::unique_ptr<QSqlQueryModel> m_model;
-  QTableWidget m_widget;
-  std::unique_ptr<PaintWatch> m_modelWatch, m_widgetWatch;
+  std::unique_ptr<PaintWatch> m_modelWatch;
 };
 
 }  // namespace
@@ -201,9 +232,9 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
       group.name = name;
       // The rows listed: every goods item, or those whose name holds the keyword (counted once).
       group.rows = goods;
-      group.cases = {"floor", "module", "QSqlQueryModel", "QTableWidget"};
-      group.memoryCases = group.cases;
-      group.cases.push_back("snapshot");
+      group.cases = {"floor", "floor 30", "module", "module full", "scroll end", "page down", "QSqlQueryModel",
+                     "snapshot"};
+      group.memoryCases = {"floor", "module", "QSqlQueryModel"};
       group.rounds = goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds;
       const ListKind k = kind;
       group.open = [k, goods](const std::function<void(Session&)>& body) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ void ResetHighWaterMark() {
 void MeasureInChild(Session& session, const std::string& name) {
   session.Reset(name);
   session.Run(name);
-  session.Reset(name);
+  session.Empty(name);
   malloc_trim(0);
   const long baseline = StatusKiB("VmRSS:");
   ResetHighWaterMark();
@@ -47,16 +48,17 @@ Memory MeasureCase(const std::string& self, const std::vector<std::string>& argu
                    const std::string& name) {
   std::string command = "'" + self + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " --memory '" + group.name + "' " + std::to_string(group.rows) + " '" + name + "'";
+  command += " --memory-child '" + group.name + "," + std::to_string(group.rows) + "," + name + "'";
   Memory memory;
   FILE* child = popen(command.c_str(), "r");
-  if (!child) return memory;
+  if (!child) throw std::runtime_error("cannot start " + command);
   char line[256];
   while (std::fgets(line, sizeof line, child))
     if (std::sscanf(line, "memory %ld %ld", &memory.peakKiB, &memory.heldKiB) == 2) break;
   while (std::fgets(line, sizeof line, child)) {
   }
-  if (pclose(child) != 0) return Memory{};
+  if (pclose(child) != 0 || memory.peakKiB < 0)
+    throw std::runtime_error("the memory child of " + group.name + " " + name + " failed");
   return memory;
 }
 

@@ -239,7 +239,7 @@ class OpenSession : public Session {
 
 std::vector<Group> TreeGroups(const Sizes& sizes) {
   std::vector<Group> groups;
-  for (int categories : sizes.categories) {
+  for (int categories : sizes.treeCategories) {
     Group group;
     group.name = "tree";
     group.rows = categories;
@@ -262,7 +262,7 @@ std::vector<Group> TreeGroups(const Sizes& sizes) {
   }
   Group open;
   open.name = "open";
-  open.rows = sizes.categories.back();
+  open.rows = sizes.openCategories;
   open.cases = {"floor", "module"};
   open.rounds = sizes.treeRounds;
   open.open = [categories = open.rows](const std::function<void(Session&)>& body) {

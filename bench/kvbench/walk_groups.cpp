@@ -1,6 +1,6 @@
 // FindItemBySortID and the Match_ operations over ten category trees, against a bare pointer
-// walk over the same items: nodes linked by first child, next sibling and parent, allocated one
-// by one in the order the tree was built, each pointing at the item's own record.
+// walk over the same items: nodes linked by first child, next sibling and parent, held in one
+// block in pre-order, each holding the item's id.
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -21,10 +21,10 @@ struct PointerNode {
   PointerNode* parent = nullptr;
   PointerNode* firstChild = nullptr;
   PointerNode* next = nullptr;
-  const ItemSortData* record = nullptr;
+  long id = 0;  // the item's category id, held in the node
 };
 
-// A pointer copy of a tree's shape and records.
+// A pointer copy of a tree's shape and ids, its nodes in one block in pre-order.
 class PointerTree {
  public:
   explicit PointerTree(const CTreeCtrl& tree) {
@@ -32,32 +32,33 @@ class PointerTree {
       HTREEITEM item;
       PointerNode* parent;
     };
+    m_nodes.reserve(tree.GetCount());  // no reallocation: the nodes point at each other
     std::vector<Pending> pending{{tree.GetRootItem(), nullptr}};
-    std::vector<PointerNode*> lastChild;  // per node, while building
     while (!pending.empty()) {
       const Pending p = pending.back();
       pending.pop_back();
-      m_nodes.push_back(std::make_unique<PointerNode>());
-      PointerNode* node = m_nodes.back().get();
-      node->parent = p.parent;
-      node->record = reinterpret_cast<const ItemSortData*>(tree.GetItemData(p.item));
+      if (m_nodes.size() == m_nodes.capacity()) throw std::runtime_error("the tree has more items than it counts");
+      PointerNode& node = m_nodes.emplace_back();
+      node.parent = p.parent;
+      const auto* record = reinterpret_cast<const ItemSortData*>(tree.GetItemData(p.item));
+      node.id = record ? record->nSortID : -1;
       if (p.parent) {
         PointerNode** link = &p.parent->firstChild;
         while (*link) link = &(*link)->next;  // building only
-        *link = node;
+        *link = &node;
       }
       std::vector<HTREEITEM> children;
       for (HTREEITEM c = tree.GetChildItem(p.item); c; c = tree.GetNextSiblingItem(c)) children.push_back(c);
-      for (auto c = children.rbegin(); c != children.rend(); ++c) pending.push_back({*c, node});
+      for (auto c = children.rbegin(); c != children.rend(); ++c) pending.push_back({*c, &node});
     }
   }
 
   // Pre-order search of the whole tree.
   const PointerNode* Find(long id) const {
-    const PointerNode* root = m_nodes.front().get();
+    const PointerNode* root = &m_nodes.front();
     const PointerNode* node = root;
     while (node) {
-      if (node->record && node->record->nSortID == id) return node;
+      if (node->id == id) return node;
       if (node->firstChild) {
         node = node->firstChild;
         continue;
@@ -72,7 +73,7 @@ class PointerTree {
   }
 
  private:
-  std::vector<std::unique_ptr<PointerNode>> m_nodes;
+  std::vector<PointerNode> m_nodes;
 };
 
 class WalkSession : public Session {
@@ -171,7 +172,7 @@ class WalkSession : public Session {
 
 std::vector<Group> WalkGroups(const Sizes& sizes) {
   std::vector<Group> groups;
-  for (int categories : sizes.categories) {
+  for (int categories : sizes.walkCategories) {
     Group group;
     group.name = "walk";
     group.rows = categories;
