@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace ado::detail {
 namespace {
@@ -84,6 +85,34 @@ std::pair<off_t, off_t> LockWithin(int fd, off_t start, off_t length) {
 }
 
 bool Present(int fd, std::int64_t ticket) { return LockWithin(fd, kPresenceOffset + SlotOf(ticket), 1).second != 0; }
+
+// The tickets in [low, ticket) whose presence byte is held, found lock by lock rather than slot
+// by slot: a waiter stopped for long keeps `low` back while many tickets pass. `ticket` - `low`
+// is below kSlots, so each slot stands for one ticket of the range.
+std::vector<std::int64_t> TicketsPresent(int fd, std::int64_t low, std::int64_t ticket) {
+  std::vector<std::int64_t> present;
+  if (low >= ticket) return present;
+  const off_t lowSlot = SlotOf(low), ownSlot = SlotOf(ticket);
+  std::vector<std::pair<off_t, off_t>> ranges;  // slot ranges [from, to) still to search
+  if (lowSlot < ownSlot) {
+    ranges.emplace_back(lowSlot, ownSlot);
+  } else {
+    ranges.emplace_back(lowSlot, kSlots);
+    ranges.emplace_back(0, ownSlot);
+  }
+  while (!ranges.empty()) {
+    const auto [from, to] = ranges.back();
+    ranges.pop_back();
+    if (from >= to) continue;
+    const auto [lockFrom, lockTo] = LockWithin(fd, kPresenceOffset + from, to - from);
+    if (lockTo == 0) continue;
+    for (off_t slot = lockFrom - kPresenceOffset; slot < lockTo - kPresenceOffset; ++slot)
+      present.push_back(low + (slot - lowSlot + kSlots) % kSlots);
+    ranges.emplace_back(from, lockFrom - kPresenceOffset);
+    ranges.emplace_back(lockTo - kPresenceOffset, to);
+  }
+  return present;
+}
 
 // Polls with short sleeps that grow to 1 ms: the order is kept by the tickets, so the sleeps
 // only cost a little latency, never a turn.
@@ -177,35 +206,13 @@ bool WriteQueue::Draw(std::chrono::steady_clock::time_point deadline, bool& time
   if (!drawn) return false;
   m_ticket = ticket;
 
-  // The tickets ahead that are still present, found lock by lock rather than slot by slot: a
-  // waiter stopped for long keeps the lowest ticket back while many others pass.
-  m_ahead.clear();
-  const off_t lowSlot = SlotOf(header.low), ownSlot = SlotOf(ticket);
-  std::vector<std::pair<off_t, off_t>> ranges;  // slot ranges [from, to) still to search
-  if (header.low < ticket) {
-    if (lowSlot < ownSlot) {
-      ranges.emplace_back(lowSlot, ownSlot);
-    } else {
-      ranges.emplace_back(lowSlot, kSlots);
-      ranges.emplace_back(0, ownSlot);
-    }
-  }
-  while (!ranges.empty()) {
-    const auto [from, to] = ranges.back();
-    ranges.pop_back();
-    if (from >= to) continue;
-    const auto [lockFrom, lockTo] = LockWithin(m_fd, kPresenceOffset + from, to - from);
-    if (lockTo == 0) continue;
-    for (off_t slot = lockFrom - kPresenceOffset; slot < lockTo - kPresenceOffset; ++slot)
-      m_ahead.push_back(header.low + (slot - lowSlot + kSlots) % kSlots);
-    ranges.emplace_back(from, lockFrom - kPresenceOffset);
-    ranges.emplace_back(lockTo - kPresenceOffset, to);
-  }
+  m_ahead = TicketsPresent(m_fd, header.low, ticket);
   return true;
 }
 
 // True when a ticket ahead is still present and has looked for its turn since shortly before
-// this waiter's previous look (`since`). Tickets that have left are forgotten: they never return.
+// this waiter's previous look (`since`); a look later than the clock after reading it is damage.
+// Tickets that have left are forgotten: they never return.
 bool WriteQueue::WaiterAhead(std::int64_t since) {
   bool ahead = false;
   std::erase_if(m_ahead, [&](std::int64_t ticket) {
@@ -213,7 +220,7 @@ bool WriteQueue::WaiterAhead(std::int64_t since) {
     if (!Present(m_fd, ticket)) return true;
     Record looked;
     ahead = ::pread(m_fd, &looked, sizeof looked, RecordOf(ticket)) == static_cast<ssize_t>(sizeof looked) &&
-            looked.ticket == ticket && looked.lookedNs >= since - kStoppedAfterNs;
+            looked.ticket == ticket && looked.lookedNs >= since - kStoppedAfterNs && looked.lookedNs <= NowNs();
     return false;
   });
   return ahead;

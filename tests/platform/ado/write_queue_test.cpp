@@ -104,7 +104,7 @@ TEST_F(WriteQueueTest, AQueueFileThatMakesNoSenseIsStartedAfresh) {
       {"negative", counter(-5)},
       {"smallest", counter(std::numeric_limits<std::int64_t>::min())},
       {"start all ones", std::string(4096, '\xff')},
-      {"start all 0x7f", std::string(4096, '\x7f')},
+      {"start all 0x7f", std::string(16384, '\x7f')},
   };
   _ConnectionPtr first = Connect(), second = Connect();
   for (_ConnectionPtr* c : {&first, &second}) (*c)->SetBusyTimeout(10000);
