@@ -47,14 +47,19 @@ std::int64_t NowNs() {
 
 bool Before(std::chrono::steady_clock::time_point deadline) { return std::chrono::steady_clock::now() < deadline; }
 
-// An open-file-description write lock on [start, start + length), not waiting; false when it is
-// held elsewhere (errno EAGAIN or EACCES) or on an error.
-bool TryLock(int fd, off_t start, off_t length) {
+struct flock Range(short type, off_t start, off_t length) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
+  return lock;
+}
+
+// An open-file-description write lock on [start, start + length), not waiting; false when it is
+// held elsewhere (errno EAGAIN or EACCES) or on an error.
+bool TryLock(int fd, off_t start, off_t length) {
+  struct flock lock = Range(F_WRLCK, start, length);
   for (;;) {
     if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
     if (errno != EINTR) return false;
@@ -62,22 +67,14 @@ bool TryLock(int fd, off_t start, off_t length) {
 }
 
 void Unlock(int fd, off_t start, off_t length) {
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
+  struct flock lock = Range(F_UNLCK, start, length);
   ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 // A lock of another open file description within [start, start + length): its range, or
 // {0, 0} when there is none.
 std::pair<off_t, off_t> LockWithin(int fd, off_t start, off_t length) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
+  struct flock lock = Range(F_WRLCK, start, length);
   if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return {0, 0};
   const off_t from = std::max(lock.l_start, start);
   const off_t to = lock.l_len <= 0 ? start + length : std::min(lock.l_start + lock.l_len, start + length);
