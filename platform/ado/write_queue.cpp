@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -202,8 +203,12 @@ bool WriteQueue::Draw(std::chrono::steady_clock::time_point deadline, bool& time
   Unlock(m_fd, 0, kHeaderBytes);
   if (!drawn) return false;
   m_ticket = ticket;
-
-  m_ahead = TicketsPresent(m_fd, header.low, ticket);
+  try {
+    m_ahead = TicketsPresent(m_fd, header.low, ticket);
+  } catch (const std::bad_alloc&) {
+    Leave();  // out of memory: this one goes without a turn
+    return false;
+  }
   return true;
 }
 
