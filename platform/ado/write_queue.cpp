@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ado/process_state.h"
+
 namespace ado::detail {
 namespace {
 
@@ -25,16 +27,29 @@ constexpr off_t kRecordOffset = kPresenceOffset + kSlots;
 // beyond it (or below 0) is damage, and the queue starts afresh.
 constexpr std::int64_t kMaxTicket = std::int64_t{1} << 62;
 // A waiter that has not looked for its turn for this long, while the one judging it has, is
-// passed over until it looks again.
+// passed over until it looks again; one that is late by the short time and whose process is
+// stopped, at once.
 constexpr std::int64_t kStoppedAfterNs = 100'000'000;
+constexpr std::int64_t kLateNs = 5'000'000;
 
 struct Header {
   std::int64_t next = 0, low = 0;
 };
-// What a waiter writes each time it looks for its turn.
+// What a waiter writes each time it looks for its turn, with the process it runs in.
 struct Record {
-  std::int64_t ticket = -1, lookedNs = 0;
+  std::int64_t ticket = -1, lookedNs = 0, pid = 0;
+  std::uint64_t startTime = 0;
 };
+
+Record LookOf(std::int64_t ticket, std::int64_t now) {
+  thread_local pid_t pid = 0;  // a forked child has a pid and start time of its own
+  thread_local std::uint64_t startTime = 0;
+  if (::getpid() != pid) {
+    pid = ::getpid();
+    startTime = ProcessStartTime(pid);
+  }
+  return {ticket, now, pid, startTime};
+}
 
 off_t SlotOf(std::int64_t ticket) { return static_cast<off_t>(ticket % kSlots); }
 off_t RecordOf(std::int64_t ticket) { return kRecordOffset + SlotOf(ticket) * static_cast<off_t>(sizeof(Record)); }
@@ -157,7 +172,7 @@ bool WriteQueue::Enter(std::chrono::steady_clock::time_point deadline) {
   Backoff backoff;
   for (std::int64_t since = NowNs();;) {
     const std::int64_t now = NowNs();
-    const Record looked{m_ticket, now};
+    const Record looked = LookOf(m_ticket, now);
     (void)!::pwrite(m_fd, &looked, sizeof looked, RecordOf(m_ticket));  // unwritten, it merely looks stopped
     if (!WaiterAhead(since) && TryLock(m_fd, kTurnByte, 1)) {
       m_turn = true;
@@ -194,7 +209,7 @@ bool WriteQueue::Draw(std::chrono::steady_clock::time_point deadline, bool& time
 
   const std::int64_t ticket = header.next;
   const Header after{ticket + 1, header.low};
-  const Record looked{ticket, NowNs()};
+  const Record looked = LookOf(ticket, NowNs());
   // The counter moves on even when the slot is still held by a ticket a whole round of slots
   // older; this one then goes without a turn, the next finds a free slot.
   bool drawn = ::pwrite(m_fd, &after, sizeof after, 0) == static_cast<ssize_t>(sizeof after);
@@ -212,8 +227,9 @@ bool WriteQueue::Draw(std::chrono::steady_clock::time_point deadline, bool& time
   return true;
 }
 
-// True when a ticket ahead is still present and has looked for its turn since shortly before
-// this waiter's previous look (`since`); a look later than the clock after reading it is damage.
+// True when a ticket ahead is still present, has looked for its turn since shortly before this
+// waiter's previous look (`since`) and is not late in a stopped process; a look later than the
+// clock after reading it is damage.
 // Tickets that have left are forgotten: they never return.
 bool WriteQueue::WaiterAhead(std::int64_t since) {
   bool ahead = false;
@@ -221,8 +237,10 @@ bool WriteQueue::WaiterAhead(std::int64_t since) {
     if (ahead) return false;
     if (!Present(m_fd, ticket)) return true;
     Record looked;
-    ahead = ::pread(m_fd, &looked, sizeof looked, RecordOf(ticket)) == static_cast<ssize_t>(sizeof looked) &&
-            looked.ticket == ticket && looked.lookedNs >= since - kStoppedAfterNs && looked.lookedNs <= NowNs();
+    if (::pread(m_fd, &looked, sizeof looked, RecordOf(ticket)) != static_cast<ssize_t>(sizeof looked)) return false;
+    const std::int64_t now = NowNs();
+    ahead = looked.ticket == ticket && looked.lookedNs >= since - kStoppedAfterNs && looked.lookedNs <= now &&
+            !(looked.lookedNs < now - kLateNs && ProcessStopped(static_cast<pid_t>(looked.pid), looked.startTime));
     return false;
   });
   return ahead;

@@ -9,8 +9,9 @@
 // and left there, as it may be open in another process): the ticket counter in its first eight
 // bytes, the turn byte, held by the writer whose turn it is until its transaction ends, and per
 // ticket a presence byte, held from drawing the ticket until it leaves, and the time it last
-// looked for its turn. A waiter that has not looked for a while (stopped, or not given the
-// processor) is passed over until it looks again, so it cannot hold up the ones behind it. The
+// looked for its turn with its process. A waiter whose process is stopped (a signal, a debugger)
+// or that has not looked for a while (not given the processor) is passed over until it looks
+// again, so it cannot hold up the ones behind it. The
 // locks are open-file-description locks: the system drops them when a process ends, so a writer
 // that dies never stops the queue, and two connections of one process queue like two processes.
 // Without a lock file (a folder that may not be written) there is no queue.

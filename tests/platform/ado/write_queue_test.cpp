@@ -2,6 +2,7 @@
 // holder's own time, and a queue file that makes no sense is started afresh.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ado/process_state.h"
 #include "tests/platform/ado/ado_fixture.h"
 #include "tests/platform/ado/queue_file.h"
 #include "tests/platform/ado/writer_process.h"
@@ -84,6 +86,22 @@ TEST_F(WriteQueueTest, AStoppedWaiterCostsTheNextWriterNothingBeyondTheHoldersTi
   std::printf("stopped waiter, timeout %d ms: the book was free from %lld ms on, the next writer got in at %lld ms "
               "(%lld ms after the holder's commit)\n",
               timeoutMs, Ms(freed - asked), Ms(in - asked), Ms(in - freed));
+}
+
+// A stopped process is told from a running one, and a pid from another process that had it.
+TEST(ProcessStateTest, AStoppedProcessIsToldByItsPidAndStartTime) {
+  WriterProcess sleeper("/bin/sleep", {"30"});
+  ASSERT_TRUE(sleeper.started());
+  const pid_t pid = sleeper.pid();
+  const std::uint64_t started = ado::detail::ProcessStartTime(pid);
+  ASSERT_NE(started, 0u);
+  EXPECT_FALSE(ado::detail::ProcessStopped(pid, started));
+  sleeper.Signal(SIGSTOP);
+  EXPECT_TRUE(WaitUntil([&] { return ado::detail::ProcessStopped(pid, started); }));
+  EXPECT_FALSE(ado::detail::ProcessStopped(pid, started + 1)) << "another process with that pid";
+  sleeper.Signal(SIGCONT);
+  EXPECT_TRUE(WaitUntil([&] { return !ado::detail::ProcessStopped(pid, started); }));
+  EXPECT_FALSE(ado::detail::ProcessStopped(::getpid(), ado::detail::ProcessStartTime(::getpid())));
 }
 
 // Damage in the queue file's counter (beyond any count that can be reached, or negative) or in

@@ -18,6 +18,7 @@ class WriterProcess {
   WriterProcess& operator=(const WriterProcess&) = delete;
 
   bool started() const { return m_pid > 0; }
+  pid_t pid() const { return m_pid; }
   void Signal(int signal) const;
   // Reads the output to its end and reaps the process: its exit code, or 128 + the signal.
   int Finish();
