@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The long form of the crash and concurrency tests: 200 kill -9 rounds of settings writes and of
 # limit stores, 200 settings keys from each of two processes, two processes storing limits for
-# 10 s; prints the figures. The test suite runs the same tests in a short form.
+# 10 s, four processes storing for as long (their rates, which the suite does not check) and a
+# waiter stopped in the writers' queue; prints the figures. The test suite runs the same tests
+# in a short form.
 #   scripts/reliability.sh [ROUNDS [MILLISECONDS]]
 # KV_RELIABILITY_BUILD names the build folder (default build).
 set -euo pipefail
@@ -11,9 +13,9 @@ source scripts/runtime_dir.sh
 
 build=${KV_RELIABILITY_BUILD:-build}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-echo "reliability: building reliability_test and reliability_worker in $build"
+echo "reliability: building reliability_test, reliability_worker and the writers' queue tests in $build"
 cmake --preset dev -B "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker >/dev/null
+cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker ado_test ado_fair_writer >/dev/null
 
 export KV_RELIABILITY_ROUNDS=${1:-200} KV_RELIABILITY_MS=${2:-10000} QT_QPA_PLATFORM=offscreen
 log="$build/reliability.log" program="$build/tests/reliability/reliability_test"
@@ -28,6 +30,14 @@ for case in $("$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / 
   grep '^reliability:' "$log.case" | sed 's/^reliability: /  /' || true
   if [ "$case_status" -eq 0 ]; then echo "  passed"; else echo "  FAILED"; status=$case_status; fi
 done
+rm -f "$log.case"
+echo "reliability: fair writers and a stopped waiter ..."
+case_status=0
+KV_FAIR_WRITERS_SECONDS=$(awk "BEGIN { print $KV_RELIABILITY_MS / 1000 }") KV_FAIR_WRITERS_TIMEOUT_MS=5000 \
+  "$build/tests/platform/ado/ado_test" --gtest_filter='FairWriters*:WriteQueue*Stopped*' >"$log.case" 2>&1 || case_status=$?
+cat "$log.case" >>"$log"
+grep -E '^(fair writers|stopped waiter)' "$log.case" | sed 's/^/  /' || true
+if [ "$case_status" -eq 0 ]; then echo "  passed"; else echo "  FAILED"; status=$case_status; fi
 rm -f "$log.case"
 [ "$status" -eq 0 ] || echo "reliability: failures, see $log" >&2
 exit "$status"

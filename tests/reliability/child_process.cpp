@@ -10,25 +10,19 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/spawn_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace kvrel {
 
 Child::Child(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile)
     : m_outputFile(outputFile) {
-  std::vector<std::string> all{program};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int error = kvtest::SpawnProgram(m_pid, program, arguments, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start the worker " + all[0]);
+  if (error != 0) throw std::runtime_error("cannot start the worker " + program);
 }
 
 Child::~Child() {
