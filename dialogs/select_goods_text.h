@@ -4,6 +4,8 @@
 #include "platform/ado/ado.h"
 #include "platform/afx/cstring.h"
 
+#include <string>
+
 // The field of the current record as plain text: "" for NULL, a text as code page 936 text,
 // any other value through the variant's text conversion. Raises _com_error (a missing field, no
 // current record, an empty slot).
@@ -16,6 +18,11 @@ namespace selectgoods {
 // The goods of a category's branch: every goods item whose category code begins with `grade`
 // (goods whose category row is missing are never listed).
 CString BranchQuery(const CString& grade);
+// The cells of the list's rows of these goods, whatever the base query that listed them: every
+// field the list shows, the category by a left join (`condition` finds the goods by id).
+CString CellQuery(const std::string& condition);
+// Posted to the dialog for the next slice of the list's ids (the platform's WM_APP + 1).
+inline constexpr UINT kFillListMessage = 0x8001;
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count
 // as 0), with the keyword's quotes doubled.
 CString DemandQuery(int nDemandType, const CString& key);

@@ -21,6 +21,9 @@ namespace ado::pg {
 class Session;
 class Recordset;
 }  // namespace ado::pg
+namespace ado {
+class KeyCursor;
+}
 
 enum CursorTypeEnum {
   adOpenUnspecified = -1,
@@ -118,6 +121,7 @@ class _Connection : public com::RefCounted {
 
  private:
   friend class _Recordset;
+  friend class ado::KeyCursor;
   sqlite3* Handle() const;  // nullptr when closed or on a server
   ado::pg::Session* Server() const;  // the server connection, or nullptr
 
@@ -229,4 +233,8 @@ struct OpenCall {
 // Called at the start of every Open of the process, before the query runs; an empty function
 // removes it. Set it while no Open runs.
 void SetOpenObserver(std::function<void(const OpenCall&)> observer);
+namespace detail {
+// Tells the observer of an Open (also of a KeyCursor's, which opens forward-only, read-only).
+void NotifyOpen(const OpenCall& call);
+}  // namespace detail
 }  // namespace ado

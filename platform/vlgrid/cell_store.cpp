@@ -25,6 +25,7 @@ void CellStore::Reset() {
   m_columns.assign(1, ColumnInfo{});
   m_rowSlot.assign(1, 0);
   m_rowData.assign(1, 0);
+  m_rowWaiting.assign(1, 0);
   m_cells.assign(1, 0);
   m_freeSlots.clear();
   m_links.clear();
@@ -74,6 +75,7 @@ bool CellStore::RemoveRow(int row) {
   ReleaseSlot(m_rowSlot[static_cast<size_t>(row)]);
   m_rowSlot.erase(m_rowSlot.begin() + at);
   m_rowData.erase(m_rowData.begin() + at);
+  m_rowWaiting.erase(m_rowWaiting.begin() + at);
   CompactIfWasteful();
   return true;
 }
@@ -85,6 +87,7 @@ void CellStore::SetRows(int rows) {
     for (size_t r = wanted; r < now; ++r) ReleaseSlot(m_rowSlot[r]);
     m_rowSlot.resize(wanted);
     m_rowData.resize(wanted);
+    m_rowWaiting.resize(wanted);
     CompactIfWasteful();
   } else if (wanted > now) {
     AddRows(wanted - now);
@@ -98,6 +101,7 @@ void CellStore::AddRows(size_t count) {
   const size_t slots = m_cells.size() / cols;
   Reserve(m_rowSlot, m_rowSlot.size() + count);
   Reserve(m_rowData, m_rowData.size() + count);
+  Reserve(m_rowWaiting, m_rowWaiting.size() + count);
   Reserve(m_cells, m_cells.size() + fresh * cols);
   for (size_t i = 0; i < reused; ++i) {
     m_rowSlot.push_back(m_freeSlots.back());
@@ -106,6 +110,7 @@ void CellStore::AddRows(size_t count) {
   for (size_t i = 0; i < fresh; ++i) m_rowSlot.push_back(static_cast<std::uint32_t>(slots + i));
   m_cells.resize(m_cells.size() + fresh * cols, 0);
   m_rowData.resize(m_rowData.size() + count, 0);
+  m_rowWaiting.resize(m_rowWaiting.size() + count, m_virtual ? 1 : 0);
 }
 
 void CellStore::SetCols(int cols) {
@@ -190,6 +195,7 @@ void CellStore::Compact() {
   m_freeSlots = {};
   m_rowSlot.shrink_to_fit();
   m_rowData.shrink_to_fit();
+  m_rowWaiting.shrink_to_fit();
   m_garbageBytes = 0;
 }
 

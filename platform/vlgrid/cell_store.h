@@ -7,6 +7,9 @@
 // link flags are kept only for the cells that have one. Dropped texts and slots are reclaimed by
 // Compact, which runs by itself once the garbage outweighs the live data.
 //
+// Virtual mode: rows added while it is on wait for their cells (IsWaiting) until the owner has
+// asked for them; the flag moves with its row.
+//
 // Indices out of range: setters do nothing and return false, getters give the empty value.
 #pragma once
 
@@ -64,6 +67,15 @@ class CellStore {
   bool IsLink(int row, int col) const;
   bool SetLink(int row, int col, bool link);
 
+  void SetVirtual(bool on) { m_virtual = on; }
+  bool IsVirtual() const { return m_virtual; }
+  bool IsWaiting(int row) const {
+    return m_virtual && row >= 1 && row < Rows() && m_rowWaiting[static_cast<size_t>(row)];
+  }
+  void SetWaiting(int row, bool waiting) {
+    if (row >= 1 && row < Rows()) m_rowWaiting[static_cast<size_t>(row)] = waiting;
+  }
+
   unsigned long RowData(int row) const;
   bool SetRowData(int row, unsigned long data);
   // Removes a row other than row 0; later rows move up one.
@@ -99,6 +111,8 @@ class CellStore {
   std::vector<ColumnInfo> m_columns;
   std::vector<std::uint32_t> m_rowSlot;    // per row: its slot
   std::vector<unsigned long> m_rowData;    // per row: its data word
+  std::vector<std::uint8_t> m_rowWaiting;  // per row: its cells not asked for yet (virtual mode)
+  bool m_virtual = false;
   std::vector<TextRef> m_cells;            // per slot: m_cols text references
   std::vector<std::uint32_t> m_freeSlots;  // slots of dropped rows, cleared
   std::unordered_set<std::uint64_t> m_links;

@@ -119,7 +119,7 @@ Result Session::ExecuteModuleSql(std::string_view sql) {
 
 void Session::Begin() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
-  if (m_inTransaction) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
+  if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
   RunPlain("BEGIN");
   try {
     RunPlain(kWriteLock);
@@ -145,6 +145,40 @@ void Session::Rollback() {
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
   RunPlain("ROLLBACK");
+}
+
+Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
+  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
+  // The simple protocol runs the three statements of one text in one round trip and answers
+  // with the last one's rows.
+  const std::string script = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; DECLARE kv_keys NO SCROLL CURSOR FOR " +
+                             TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
+                             " FROM kv_keys";
+  Result result(PQexec(m_conn, script.c_str()));
+  if (!result) RaiseConnection(m_conn, "");
+  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) Result undo(PQexec(m_conn, "ROLLBACK"));
+    RaiseResult(m_conn, result.get());
+  }
+  m_readCursor = true;
+  return result;
+}
+
+Result Session::FetchReadCursor(long rows) {
+  if (!m_readCursor) Raise(AdoError(adErrObjectClosed), "No read cursor is open.");
+  try {
+    return Run("FETCH FORWARD " + std::to_string(rows) + " FROM kv_keys", {});
+  } catch (...) {
+    CloseReadCursor();
+    throw;
+  }
+}
+
+void Session::CloseReadCursor() noexcept {
+  if (!m_readCursor || !m_conn) return;
+  m_readCursor = false;
+  Result end(PQexec(m_conn, "ROLLBACK"));  // read only: nothing to keep; the cursor goes with it
 }
 
 void Session::ReadCatalog() {

@@ -58,6 +58,15 @@ class Session {
   void Rollback();
   bool InTransaction() const { return m_inTransaction; }
 
+  // A read cursor over the module's SQL text (carried over), in a read-only transaction of its
+  // own: BEGIN, the cursor and its first `firstRows` rows in one round trip. One at a time, and
+  // none while a transaction is open; Begin refuses while one is open.
+  Result OpenReadCursor(std::string_view sql, long firstRows);
+  Result FetchReadCursor(long rows);
+  // Closes the cursor and ends its transaction; nothing when none is open. Never throws.
+  void CloseReadCursor() noexcept;
+  bool HasReadCursor() const { return m_readCursor; }
+
   const TableInfo& Table(unsigned int oid);
   const Catalog& GetCatalog() const { return m_catalog; }
   void ReadCatalog();
@@ -68,6 +77,7 @@ class Session {
 
   pg_conn* m_conn = nullptr;
   bool m_inTransaction = false;
+  bool m_readCursor = false;
   Catalog m_catalog;
   std::map<unsigned int, TableInfo> m_tables;
 };
