@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CSelectGoodsDlg_TN, CDialog)
   ON_BN_CLICKED(10006, OnButtonDemand)
   ON_BN_CLICKED(10012, OnCheckImmSelect)
   ON_WM_DESTROY()
-  ON_MESSAGE(selectgoods::kFillListMessage, OnFillList)
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSelectGoodsDlg_TN::CSelectGoodsDlg_TN(CWnd* pParent)

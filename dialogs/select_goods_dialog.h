@@ -85,13 +85,13 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVe
   afx_msg void OnButtonDemand();
   afx_msg void OnCheckImmSelect();
   afx_msg void OnDestroy();
-  afx_msg LRESULT OnFillList(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
 
   // The plain title of columns 1 to 5; "" for any other column.
   CString GetColName(int nCol);
   // Refills the list from m_strSQL in the current order, leaving out m_mapNoSelect. The ids of
   // the rows are fixed here; the first screen's come at once, the rest in slices from the event
-  // loop (OnFillList), and the cells when the rows are needed (OnGridFetchRows).
+  // loop (OnTimer), and the cells when the rows are needed (OnGridFetchRows).
   void UpdateGrid();
   // Writes the cells of a list row from the current record of the shared recordset.
   void UpdateGridRow(int nRow);
@@ -105,8 +105,9 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVe
   void DeleteSortTreeData(HTREEITEM hItem);
   // The title of the ordering column: a space, the plain title and the direction arrow.
   CString OrderTitle(int nCol);
-  // Steps the list's ids on into rows, until `limit` ids or the deadline; the next slice is
-  // posted while ids remain.
+  // Runs the slices' timer without a wait, once the first screen is there.
+  void StartFillSlices();
+  // Steps the list's ids on into rows, until `limit` ids or the deadline.
   void AppendListIds(std::size_t limit, std::chrono::steady_clock::time_point deadline);
   // Copies the moving cells and the row data of one row into another grid's row.
   static void CopyRow(CVeloraGrid& from, int nFromRow, CVeloraGrid& to, int nToRow);
@@ -114,7 +115,7 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVe
   void AppendRecord(CVeloraGrid& grid, int nRow);
 
   std::unique_ptr<ado::KeyCursor> m_listIds;  // the ids of the list still to come
-  bool m_bFillPosted = false;                 // a slice of them is queued
+  bool m_bFillWaitsForPaint = false;          // the slices wait for the first screen's paint
 
   DECLARE_MESSAGE_MAP()
 };

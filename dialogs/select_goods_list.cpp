@@ -20,7 +20,8 @@ constexpr std::size_t kFirstScreenIds = 64;
 // A slice of the ids from the event loop: at most so many, and for at most so long, so that the
 // loop never waits long while a list fills.
 constexpr std::size_t kSliceIds = 16384;
-constexpr auto kSliceTime = std::chrono::milliseconds(20);
+constexpr auto kSliceTime = std::chrono::milliseconds(30);
+constexpr UINT kFirstPaintWait = 30;  // ms
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
@@ -34,28 +35,42 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
     AppendListIds(kFirstScreenIds, Clock::now() + kSliceTime);
   });
   m_gridGoods.ReDraw();
+  // The slices start once the first screen has painted (its cells are asked for then), or after
+  // a short wait when the list paints nothing.
+  m_bFillWaitsForPaint = m_listIds->IsOpen();
+  if (m_bFillWaitsForPaint) SetTimer(selectgoods::kFillListTimer, kFirstPaintWait);
+  else KillTimer(selectgoods::kFillListTimer);
+}
+
+void CSelectGoodsDlg_TN::StartFillSlices() {
+  if (!m_bFillWaitsForPaint) return;
+  m_bFillWaitsForPaint = false;
+  SetTimer(selectgoods::kFillListTimer, 0);
 }
 
 void CSelectGoodsDlg_TN::AppendListIds(std::size_t limit, Clock::time_point deadline) {
   std::vector<long> ids;
-  const bool more = m_listIds->Next(ids, limit, deadline);
+  m_listIds->Next(ids, limit, deadline);  // the cursor closes itself after the last id
   if (!m_mapNoSelect.empty()) std::erase_if(ids, [this](long id) { return m_mapNoSelect.count(id) != 0; });
   int next = m_gridGoods.GetRows();
   m_gridGoods.SetRows(next + static_cast<int>(ids.size()));
   for (const long id : ids) m_gridGoods.SetRowData(next++, static_cast<unsigned long>(id));
-  if (more && !m_bFillPosted) m_bFillPosted = PostMessage(selectgoods::kFillListMessage) != FALSE;
 }
 
-LRESULT CSelectGoodsDlg_TN::OnFillList(WPARAM /*wParam*/, LPARAM /*lParam*/) {
-  m_bFillPosted = false;
-  if (m_listIds && m_listIds->IsOpen()) {
-    GuardDatabase([&] { AppendListIds(kSliceIds, Clock::now() + kSliceTime); });
-    m_gridGoods.ReDraw();
+void CSelectGoodsDlg_TN::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != selectgoods::kFillListTimer) return;
+  if (!m_listIds || !m_listIds->IsOpen()) {
+    KillTimer(nIDEvent);
+    return;
   }
-  return 0;
+  StartFillSlices();
+  GuardDatabase([&] { AppendListIds(kSliceIds, Clock::now() + kSliceTime); });
+  m_gridGoods.ReDraw();
+  if (!m_listIds->IsOpen()) KillTimer(nIDEvent);
 }
 
 void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vector<int>& rows) {
+  StartFillSlices();
   // A goods item deleted since the click is not found: its row keeps its id and shows empty.
   std::unordered_map<long, int> rowOfId;
   std::vector<long> ids;

@@ -3,6 +3,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/afx/cstring.h"
+#include "platform/afx/messages.h"
 
 #include <string>
 
@@ -21,8 +22,8 @@ CString BranchQuery(const CString& grade);
 // The cells of the list's rows of these goods, whatever the base query that listed them: every
 // field the list shows, the category by a left join (`condition` finds the goods by id).
 CString CellQuery(const std::string& condition);
-// Posted to the dialog for the next slice of the list's ids (the platform's WM_APP + 1).
-inline constexpr UINT kFillListMessage = 0x8001;
+// The dialog's timer for the slices of the list's ids.
+inline constexpr UINT_PTR kFillListTimer = 1;
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count
 // as 0), with the keyword's quotes doubled.
 CString DemandQuery(int nDemandType, const CString& key);

@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -35,6 +37,15 @@ void Run(sqlite3* db, const char* sql) {
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) RaiseEngine(db, rc);
+}
+
+// Reads of a large book: pages mapped instead of copied by a system call each, and a page cache
+// that holds the pages of the goods list's walks. Getenv knobs are for measuring only.
+void TuneReads(sqlite3* db) {
+  const char* mmap = std::getenv("KV_MMAP");
+  const char* cache = std::getenv("KV_CACHE");
+  Run(db, (std::string("PRAGMA mmap_size=") + (mmap ? mmap : "1073741824")).c_str());
+  Run(db, (std::string("PRAGMA cache_size=") + (cache ? cache : "-2000")).c_str());
 }
 
 }  // namespace
@@ -115,6 +126,7 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
     } catch (const _com_error& e) {
       Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
     }
+    TuneReads(db.get());
     m_impl->db = std::move(db);
     m_impl->InstallBusyHandler();
     if (const char* file = sqlite3_db_filename(m_impl->db.get(), "main"); file && *file)
