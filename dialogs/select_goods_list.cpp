@@ -15,8 +15,10 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// More rows than a list shows at once: the first screen, listed before the click returns.
+// More rows than a list shows at once: the first screen, listed before the click returns (or
+// what of it was found in a short time, when the rows that match are far apart).
 constexpr std::size_t kFirstScreenIds = 64;
+constexpr auto kFirstScreenTime = std::chrono::milliseconds(20);
 // A slice of the ids from the event loop: at most so many, and for at most so long, so that the
 // loop never waits long while a list fills.
 constexpr std::size_t kSliceIds = 16384;
@@ -32,7 +34,7 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
   m_listIds->Close();  // a fill still running gives way
   GuardDatabase([&] {
     m_listIds->Open(KVCtn().operator->(), _bstr_t(sql.GetString()), "nID_Gd");
-    AppendListIds(kFirstScreenIds, Clock::now() + kSliceTime);
+    AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
   m_gridGoods.ReDraw();
   // The slices start once the first screen has painted (its cells are asked for then), or after

@@ -1,7 +1,5 @@
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -39,14 +37,10 @@ void Run(sqlite3* db, const char* sql) {
   if (rc != SQLITE_DONE) RaiseEngine(db, rc);
 }
 
-// Reads of a large book: pages mapped instead of copied by a system call each, and a page cache
-// that holds the pages of the goods list's walks. Getenv knobs are for measuring only.
-void TuneReads(sqlite3* db) {
-  const char* mmap = std::getenv("KV_MMAP");
-  const char* cache = std::getenv("KV_CACHE");
-  Run(db, (std::string("PRAGMA mmap_size=") + (mmap ? mmap : "1073741824")).c_str());
-  Run(db, (std::string("PRAGMA cache_size=") + (cache ? cache : "-2000")).c_str());
-}
+// Reads of a large book through mapped pages instead of a system call and a copy per page: a walk
+// of the goods list over a million goods in index order took half the time so. A larger page
+// cache gained nothing measurable on top of it.
+void TuneReads(sqlite3* db) { Run(db, "PRAGMA mmap_size=1073741824"); }
 
 }  // namespace
 

@@ -21,7 +21,7 @@ namespace ado {
 namespace {
 
 // Rows between two looks at the clock, and rows a server fetch asks for after the first.
-constexpr std::size_t kClockEvery = 16;
+constexpr std::size_t kClockEvery = 4;
 constexpr long kServerFetchRows = 4096;
 
 // The column of a key field among the query's names, as GetCollect finds it.
