@@ -150,9 +150,12 @@ void Session::Rollback() {
 Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
-  // The simple protocol runs the three statements of one text in one round trip and answers
-  // with the last one's rows.
-  const std::string script = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; DECLARE kv_keys NO SCROLL CURSOR FOR " +
+  // The simple protocol runs the statements of one text in one round trip and answers with the
+  // last one's rows. The cursor is planned as the query alone would be (the whole answer, not its
+  // first tenth), so that rows of equal order keys come as a full read gives them.
+  const std::string script =
+      "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL cursor_tuple_fraction = 1; "
+      "DECLARE kv_keys NO SCROLL CURSOR FOR " +
                              TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
                              " FROM kv_keys";
   Result result(PQexec(m_conn, script.c_str()));

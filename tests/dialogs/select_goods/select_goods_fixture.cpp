@@ -172,6 +172,14 @@ void ClickTitle(CVeloraGrid& grid, int col) {
   QApplication::processEvents();
 }
 
+void FinishFill(CVeloraGrid& grid) {
+  for (int still = 0, rows = -1; still < 3;) {
+    QApplication::processEvents();
+    still = grid.GetRows() == rows ? still + 1 : 0;
+    rows = grid.GetRows();
+  }
+}
+
 std::vector<std::string> Rows(const CVeloraGrid& grid) {
   std::vector<std::string> out;
   for (int row = 1; row < grid.GetRows(); ++row) {

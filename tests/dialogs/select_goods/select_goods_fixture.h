@@ -65,6 +65,10 @@ void Click(CSelectGoodsDlg_TN& dialog, int id);
 // Clicks a title of a grid.
 void ClickTitle(CVeloraGrid& grid, int col);
 
+// Lets the list's ids come in (slices from the event loop) until its count stays put for a few
+// turns.
+void FinishFill(CVeloraGrid& grid);
+
 // Data rows of a grid, one text each: "<row data> <code> <name> <spec> <category> <unit> <in>
 // <out>" with "-" for an empty cell.
 std::vector<std::string> Rows(const CVeloraGrid& grid);

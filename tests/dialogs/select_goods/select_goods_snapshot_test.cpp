@@ -24,6 +24,7 @@
 namespace {
 
 using kvtest::ChosenGrid;
+using kvtest::FinishFill;
 using kvtest::GoodsGrid;
 using kvtest::Ids;
 using kvtest::SqlTrace;
@@ -57,15 +58,6 @@ std::vector<long> FullRead(const std::string& sqlUtf8) {
   for (; !set->IsEOF(); set->MoveNext()) ids.push_back(set->GetCollect("nID_Gd"));
   set->Close();
   return ids;
-}
-
-// Lets the list's slices run until its count stays put for a few turns of the event loop.
-void FinishFill(CVeloraGrid& grid) {
-  for (int still = 0, rows = -1; still < 3;) {
-    QApplication::processEvents();
-    still = grid.GetRows() == rows ? still + 1 : 0;
-    rows = grid.GetRows();
-  }
 }
 
 // Selects the cells of one column in rows first to last, as a shift-click would.
