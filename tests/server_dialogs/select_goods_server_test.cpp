@@ -155,16 +155,6 @@ class LongListOnServerTest : public kvtest::SelectGoodsTest {
     KVCtn() = kvtest::Connect(onServer ? server->connectionString() : book.path());
     KVSet().CreateInstance("ADODB.Recordset");
   }
-  // The ids a full static read of the last list query gives on the same connection.
-  std::vector<long> FullRead() const {
-    _RecordsetPtr set;
-    set.CreateInstance("ADODB.Recordset");
-    set->Open(_variant_t(CString::FromUtf8(lastList).GetString()), KVCtn(), adOpenStatic, adLockOptimistic, adCmdText);
-    std::vector<long> ids;
-    for (; !set->IsEOF(); set->MoveNext()) ids.push_back(set->GetCollect("nID_Gd"));
-    set->Close();
-    return ids;
-  }
   std::optional<kvtest::ServerDatabase> server;
   std::string lastList;
 };
@@ -177,7 +167,7 @@ TEST_F(LongListOnServerTest, TheIdsAreThoseOfTheFullReadInItsOrder) {
     const auto check = [&](const char* step) {
       SCOPED_TRACE(step);
       kvtest::FinishFill(GoodsGrid(dialog));
-      std::vector<long> expected = FullRead();
+      std::vector<long> expected = kvtest::FullReadIds(lastList);
       std::erase(expected, 9000L);
       EXPECT_GT(expected.size(), 4096u);
       EXPECT_EQ(Ids(GoodsGrid(dialog)), expected);

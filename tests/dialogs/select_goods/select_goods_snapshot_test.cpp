@@ -49,17 +49,6 @@ std::vector<long> CellIdsRead() {
   return ids;
 }
 
-// The ids a full static read of the query gives, in its order.
-std::vector<long> FullRead(const std::string& sqlUtf8) {
-  _RecordsetPtr set;
-  set.CreateInstance("ADODB.Recordset");
-  set->Open(_variant_t(CString::FromUtf8(sqlUtf8).GetString()), KVCtn(), adOpenStatic, adLockOptimistic, adCmdText);
-  std::vector<long> ids;
-  for (; !set->IsEOF(); set->MoveNext()) ids.push_back(set->GetCollect("nID_Gd"));
-  set->Close();
-  return ids;
-}
-
 // Selects the cells of one column in rows first to last, as a shift-click would.
 void SelectRows(CVeloraGrid& grid, int first, int last, int col) {
   QAbstractItemModel& model = *View(grid).model();
@@ -106,7 +95,7 @@ TEST_F(SelectGoodsSnapshotTest, TheListHoldsTheRowsOfTheFullReadInItsOrder) {
     const auto check = [&](const char* step) {
       SCOPED_TRACE(step);
       FinishFill(GoodsGrid(dialog));
-      std::vector<long> expected = FullRead(LastGoodsQuery());
+      std::vector<long> expected = kvtest::FullReadIds(LastGoodsQuery());
       std::erase_if(expected, [&](long id) { return excluded.count(id) != 0; });
       EXPECT_EQ(Ids(GoodsGrid(dialog)), expected);
     };
