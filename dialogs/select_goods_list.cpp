@@ -32,6 +32,7 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
   m_gridGoods.SetRows(1);
   if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
   m_listIds->Close();  // a fill still running gives way
+  m_listExcluded = m_mapNoSelect;  // the exclusions of the click, for every slice
   GuardDatabase([&] {
     m_listIds->Open(KVCtn().operator->(), _bstr_t(sql.GetString()), "nID_Gd");
     AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
@@ -53,7 +54,7 @@ void CSelectGoodsDlg_TN::StartFillSlices() {
 void CSelectGoodsDlg_TN::AppendListIds(std::size_t limit, Clock::time_point deadline) {
   std::vector<long> ids;
   m_listIds->Next(ids, limit, deadline);  // the cursor closes itself after the last id
-  if (!m_mapNoSelect.empty()) std::erase_if(ids, [this](long id) { return m_mapNoSelect.count(id) != 0; });
+  if (!m_listExcluded.empty()) std::erase_if(ids, [this](long id) { return m_listExcluded.count(id) != 0; });
   int next = m_gridGoods.GetRows();
   m_gridGoods.SetRows(next + static_cast<int>(ids.size()));
   for (const long id : ids) m_gridGoods.SetRowData(next++, static_cast<unsigned long>(id));

@@ -1,11 +1,11 @@
 // Text helpers and query texts of the goods selection dialog.
 #pragma once
 
+#include <string>
+
 #include "platform/ado/ado.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/messages.h"
-
-#include <string>
 
 // The field of the current record as plain text: "" for NULL, a text as code page 936 text,
 // any other value through the variant's text conversion. Raises _com_error (a missing field, no

@@ -210,6 +210,31 @@ TEST_F(SelectGoodsSnapshotTest, EveryRowMovesInAndBackWithItsCellsInBatches) {
   }
 }
 
+// The exclusions are those of the click: a goods item moved back while the ids still come is
+// listed once, at the end where the move puts it, not again where the query has it.
+TEST_F(SelectGoodsSnapshotTest, AGoodsItemMovedBackDuringTheFillIsListedOnce) {
+  WriteSettings("[SelectGoods]\r\nImmSelect=0\r\n");
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    CVeloraGrid& list = GoodsGrid(dialog);
+    kvtest::SelectCategory(dialog, 1);
+    FinishFill(list);
+    const long late = static_cast<long>(list.GetRowData(list.GetRows() - 1));  // the query's last
+    SelectRows(list, list.GetRows() - 1, list.GetRows() - 1, 1);
+    kvtest::Click(dialog, 10008);
+    kvtest::Tree(dialog).SelectItem(kvtest::FindCategory(kvtest::Tree(dialog), 2));
+    kvtest::Tree(dialog).SelectItem(kvtest::FindCategory(kvtest::Tree(dialog), 1));
+    ASSERT_LT(list.GetRows(), kListed) << "the fill is still running";
+    SelectRows(ChosenGrid(dialog), 1, 1, 1);
+    kvtest::Click(dialog, 10009);
+    FinishFill(list);
+    const std::vector<long> ids = Ids(list);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), late), 1);
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kListed));
+    dialog.EndDialog(IDCANCEL);
+  });
+}
+
 TEST_F(SelectGoodsSnapshotTest, DirectSelectionHandsOverARowNeverShown) {
   CSelectGoodsDlg_TN dialog;
   dialog.m_bForceImmSelect = true;
