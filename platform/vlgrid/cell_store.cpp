@@ -35,8 +35,21 @@ void CellStore::Reset() {
 }
 
 std::string_view CellStore::Text(int row, int col) const {
-  if (!IsCell(row, col)) return {};
+  if (!IsCell(row, col) || m_rowSlot[static_cast<size_t>(row)] == kNoSlot) return {};
   return m_arena.Read(m_cells[CellIndex(row, col)]);
+}
+
+void CellStore::GiveSlot(int row) {
+  std::uint32_t slot;
+  if (!m_freeSlots.empty()) {
+    slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(m_cells.size() / static_cast<size_t>(m_cols));
+    Reserve(m_cells, m_cells.size() + static_cast<size_t>(m_cols));
+    m_cells.resize(m_cells.size() + static_cast<size_t>(m_cols), 0);
+  }
+  m_rowSlot[static_cast<size_t>(row)] = slot;
 }
 
 bool CellStore::ReplaceText(TextRef& cell, std::string_view text) {
@@ -49,12 +62,16 @@ bool CellStore::ReplaceText(TextRef& cell, std::string_view text) {
 }
 
 bool CellStore::IsLink(int row, int col) const {
-  if (m_links.empty() || !IsCell(row, col)) return false;
+  if (m_links.empty() || !IsCell(row, col) || m_rowSlot[static_cast<size_t>(row)] == kNoSlot) return false;
   return m_links.count(LinkKey(m_rowSlot[static_cast<size_t>(row)], col)) != 0;
 }
 
 bool CellStore::SetLink(int row, int col, bool link) {
   if (!IsCell(row, col)) return false;
+  if (m_rowSlot[static_cast<size_t>(row)] == kNoSlot) {
+    if (!link) return false;
+    GiveSlot(row);
+  }
   const std::uint64_t key = LinkKey(m_rowSlot[static_cast<size_t>(row)], col);
   return link ? m_links.insert(key).second : m_links.erase(key) != 0;
 }
@@ -96,6 +113,12 @@ void CellStore::SetRows(int rows) {
 
 void CellStore::AddRows(size_t count) {
   const size_t cols = static_cast<size_t>(m_cols);
+  if (m_virtual) {  // no cells until they get a text
+    m_rowSlot.insert(m_rowSlot.end(), count, kNoSlot);
+    m_rowData.resize(m_rowData.size() + count, 0);
+    m_rowWaiting.resize(m_rowWaiting.size() + count, 1);
+    return;
+  }
   const size_t reused = std::min(count, m_freeSlots.size());
   const size_t fresh = count - reused;
   const size_t slots = m_cells.size() / cols;
@@ -110,7 +133,7 @@ void CellStore::AddRows(size_t count) {
   for (size_t i = 0; i < fresh; ++i) m_rowSlot.push_back(static_cast<std::uint32_t>(slots + i));
   m_cells.resize(m_cells.size() + fresh * cols, 0);
   m_rowData.resize(m_rowData.size() + count, 0);
-  m_rowWaiting.resize(m_rowWaiting.size() + count, m_virtual ? 1 : 0);
+  m_rowWaiting.resize(m_rowWaiting.size() + count, 0);
 }
 
 void CellStore::SetCols(int cols) {
@@ -158,6 +181,7 @@ void CellStore::DropText(TextRef stored) {
 }
 
 void CellStore::ReleaseSlot(std::uint32_t slot) {
+  if (slot == kNoSlot) return;
   const size_t first = static_cast<size_t>(slot) * static_cast<size_t>(m_cols);
   for (int c = 0; c < m_cols; ++c) {
     TextRef& cell = m_cells[first + static_cast<size_t>(c)];
@@ -178,16 +202,19 @@ void CellStore::Compact() {
   const size_t rows = m_rowSlot.size();
   const size_t cols = static_cast<size_t>(m_cols);
   TextArena arena;
-  std::vector<TextRef> cells(rows * cols, 0);
+  const size_t slotted = rows - static_cast<size_t>(std::count(m_rowSlot.begin(), m_rowSlot.end(), kNoSlot));
+  std::vector<TextRef> cells(slotted * cols, 0);
   std::unordered_set<std::uint64_t> links;
+  std::uint32_t next = 0;
   for (size_t r = 0; r < rows; ++r) {
     const std::uint32_t slot = m_rowSlot[r];
+    if (slot == kNoSlot) continue;
     for (size_t c = 0; c < cols; ++c) {
-      cells[r * cols + c] = arena.Store(m_arena.Read(m_cells[slot * cols + c]));
+      cells[next * cols + c] = arena.Store(m_arena.Read(m_cells[slot * cols + c]));
       if (!m_links.empty() && m_links.count(LinkKey(slot, static_cast<int>(c))))
-        links.insert(LinkKey(static_cast<std::uint32_t>(r), static_cast<int>(c)));
+        links.insert(LinkKey(next, static_cast<int>(c)));
     }
-    m_rowSlot[r] = static_cast<std::uint32_t>(r);
+    m_rowSlot[r] = next++;
   }
   m_arena = std::move(arena);
   m_cells.swap(cells);
