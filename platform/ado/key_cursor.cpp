@@ -41,6 +41,7 @@ long KeyOf(const detail::ValueView& value, const detail::ColumnType& type, const
 }  // namespace
 
 struct KeyCursor::Impl {
+  _ConnectionPtr connection;  // held while open, so that the handles below stay valid
   // An embedded book: the statement, stepped row by row.
   detail::Statement statement;
   sqlite3* db = nullptr;
@@ -61,6 +62,7 @@ struct KeyCursor::Impl {
     batch.reset();
     if (session) session->CloseReadCursor();
     session = nullptr;
+    connection = nullptr;
   }
 
   // One key of the server's batch; false when the batch is used up.
@@ -138,6 +140,7 @@ void KeyCursor::Open(_Connection* connection, const _bstr_t& sql, const char* ke
     pg::Session* session = connection ? connection->Server() : nullptr;
     if (!db && !session) Raise(AdoError(adErrInvalidConnection), "The key cursor has no open connection to run on.");
     try {
+      r.connection = connection;
       if (session) {
         // The first screen's rows come with the cursor; the rest in fetches of their own.
         constexpr long kFirstRows = 128;

@@ -9,7 +9,9 @@
 // (every read on the same connection sees the book as at Open; writers on other connections wait
 // for the lock) until the end is reached or Close; on a server book they come through a cursor
 // in a read-only transaction of the connection's. Every failure raises _com_error; the cursor is
-// closed then. A cursor must be closed before its connection begins a transaction.
+// closed then. The cursor holds a reference to its connection while open. On a server book a
+// transaction cannot begin while a cursor is open; one begun before it takes the cursor along
+// when it ends.
 #pragma once
 
 #include <chrono>

@@ -212,4 +212,22 @@ TEST_F(LongListOnServerTest, AGoodsItemDeletedAfterTheClickKeepsItsRowEmpty) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A host may run the dialog inside a transaction of its own: the list reads in it, and the
+// transaction ends as the host says.
+TEST_F(LongListOnServerTest, AListInsideTheHostsTransactionReadsThere) {
+  Use(true);
+  KVCtn()->BeginTrans();
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    kvtest::SelectCategory(dialog, 1);
+    kvtest::FinishFill(GoodsGrid(dialog));
+    EXPECT_EQ(GoodsGrid(dialog).GetRows(), kGoods + 5 + 1);
+    dialog.EndDialog(IDCANCEL);
+  });
+  KVCtn()->CommitTrans();
+  KVCtn()->BeginTrans();
+  KVCtn()->RollbackTrans();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace

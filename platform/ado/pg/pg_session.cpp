@@ -135,6 +135,7 @@ void Session::Commit() {
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   Result result = Run("COMMIT", {});
   m_inTransaction = false;
+  m_readCursor = false;  // a cursor inside the transaction went with it
   // The server answers a commit of a failed transaction with a rollback, not with an error.
   if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
     Raise(E_FAIL, "The transaction could not be committed and was rolled back.");
@@ -144,27 +145,29 @@ void Session::Rollback() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
+  m_readCursor = false;
   RunPlain("ROLLBACK");
 }
 
 Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
-  if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
+  if (m_readCursor) Raise(AdoError(adErrObjectOpen), "A read cursor is open already on this connection.");
   // The simple protocol runs the statements of one text in one round trip and answers with the
   // last one's rows. The cursor is planned as the query alone would be (the whole answer, not its
-  // first tenth), so that rows of equal order keys come as a full read gives them.
-  const std::string script =
-      "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL cursor_tuple_fraction = 1; "
-      "DECLARE kv_keys NO SCROLL CURSOR FOR " +
+  // first tenth), so that rows of equal order keys come as a full read gives them. Inside the
+  // caller's transaction it reads there, and goes with it.
+  const std::string begin = m_inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
+  const std::string script = begin + "SET LOCAL cursor_tuple_fraction = 1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
                              TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
                              " FROM kv_keys";
   Result result(PQexec(m_conn, script.c_str()));
   if (!result) RaiseConnection(m_conn, "");
   if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) Result undo(PQexec(m_conn, "ROLLBACK"));
+    if (!m_inTransaction && PQtransactionStatus(m_conn) != PQTRANS_IDLE) Result undo(PQexec(m_conn, "ROLLBACK"));
     RaiseResult(m_conn, result.get());
   }
   m_readCursor = true;
+  m_readCursorOwnsTransaction = !m_inTransaction;
   return result;
 }
 
@@ -181,7 +184,8 @@ Result Session::FetchReadCursor(long rows) {
 void Session::CloseReadCursor() noexcept {
   if (!m_readCursor || !m_conn) return;
   m_readCursor = false;
-  Result end(PQexec(m_conn, "ROLLBACK"));  // read only: nothing to keep; the cursor goes with it
+  // Read only: nothing to keep. In the caller's transaction only the cursor goes.
+  Result end(PQexec(m_conn, m_readCursorOwnsTransaction ? "ROLLBACK" : "CLOSE kv_keys"));
 }
 
 void Session::ReadCatalog() {

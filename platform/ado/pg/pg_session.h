@@ -59,8 +59,8 @@ class Session {
   bool InTransaction() const { return m_inTransaction; }
 
   // A read cursor over the module's SQL text (carried over), in a read-only transaction of its
-  // own: BEGIN, the cursor and its first `firstRows` rows in one round trip. One at a time, and
-  // none while a transaction is open; Begin refuses while one is open.
+  // own (or in the open transaction, ending with it): BEGIN, the cursor and its first
+  // `firstRows` rows in one round trip. One at a time; Begin refuses while one is open.
   Result OpenReadCursor(std::string_view sql, long firstRows);
   Result FetchReadCursor(long rows);
   // Closes the cursor and ends its transaction; nothing when none is open. Never throws.
@@ -78,6 +78,7 @@ class Session {
   pg_conn* m_conn = nullptr;
   bool m_inTransaction = false;
   bool m_readCursor = false;
+  bool m_readCursorOwnsTransaction = false;
   Catalog m_catalog;
   std::map<unsigned int, TableInfo> m_tables;
 };
