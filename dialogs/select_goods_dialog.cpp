@@ -1,6 +1,8 @@
 #include "dialogs/select_goods_dialog.h"
 
+#include "dialogs/select_goods_text.h"
 #include "frame/settings_file.h"
+#include "platform/ado/key_cursor.h"
 #include "platform/afx/data_exchange.h"
 
 namespace {
@@ -19,6 +21,7 @@ BEGIN_MESSAGE_MAP(CSelectGoodsDlg_TN, CDialog)
   ON_BN_CLICKED(10006, OnButtonDemand)
   ON_BN_CLICKED(10012, OnCheckImmSelect)
   ON_WM_DESTROY()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSelectGoodsDlg_TN::CSelectGoodsDlg_TN(CWnd* pParent)
@@ -86,6 +89,7 @@ BOOL CSelectGoodsDlg_TN::OnInitDialog() {
     grid->SetColHide(7, true);
     for (int col = 1; col <= 3; ++col) grid->SetColAlignment(col, 1);
     if (grid == &m_gridGoods) {
+      m_gridGoods.SetRowSource(this);
       m_gridGoods.SetColKey(1, "Code");
       m_gridGoods.SetColKey(2, "Name");
       m_gridGoods.SetColKey(3, "Spec");
@@ -113,6 +117,7 @@ void CSelectGoodsDlg_TN::OnDestroy() {
   // with the empty code), so that no record is left behind.
   for (HTREEITEM item = m_treeSort.GetRootItem(); item; item = m_treeSort.GetNextSiblingItem(item))
     DeleteSortTreeData(item);
+  if (m_listIds) m_listIds->Close();
   CDialog::OnDestroy();
   if (!m_bForceImmSelect) KVWritePrivateProfileInt(kSection, "ImmSelect", m_bImmSelect);
   KVWritePrivateProfileInt(kSection, "DemandType", m_nDemandType);

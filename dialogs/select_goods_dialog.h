@@ -10,7 +10,11 @@
 // Any database failure ends the process through the database error path.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "frame/export.h"
 #include "platform/afx/collections.h"
@@ -20,6 +24,9 @@
 #include "platform/vlgrid/grid.h"
 
 class CDataExchange;
+namespace ado {
+class KeyCursor;
+}
 
 // One chosen goods item, filled from one grid row. Allocated by the dialog, owned by the caller.
 struct SELECTGOODS {
@@ -32,7 +39,7 @@ struct SELECTGOODS {
   CString strOutPrice;  // column 7 (hidden): display text of deOutPrice_Gd
 };
 
-class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid {
+class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVeloraGridSource {
  public:
   enum { IDD = 10001 };
 
@@ -69,6 +76,8 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid {
   // Grid callbacks: a selection change does nothing; a title link click orders the list.
   void OnGridChangeSel(int nRow, int nCol, int nSelCount) override;
   void OnGridCellTextLink(CVeloraGrid* pGrid, int nRow, int nCol) override;
+  // The list's cells, read by goods id for the rows the list needs.
+  void OnGridFetchRows(CVeloraGrid* pGrid, const std::vector<int>& rows) override;
 
   afx_msg void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnButtonSelect();
@@ -76,10 +85,13 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid {
   afx_msg void OnButtonDemand();
   afx_msg void OnCheckImmSelect();
   afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
 
   // The plain title of columns 1 to 5; "" for any other column.
   CString GetColName(int nCol);
-  // Refills the list from m_strSQL in the current order, leaving out m_mapNoSelect.
+  // Refills the list from m_strSQL in the current order, leaving out m_mapNoSelect. The ids of
+  // the rows are fixed here; the first screen's come at once, the rest in slices from the event
+  // loop (OnTimer), and the cells when the rows are needed (OnGridFetchRows).
   void UpdateGrid();
   // Writes the cells of a list row from the current record of the shared recordset.
   void UpdateGridRow(int nRow);
@@ -93,10 +105,18 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid {
   void DeleteSortTreeData(HTREEITEM hItem);
   // The title of the ordering column: a space, the plain title and the direction arrow.
   CString OrderTitle(int nCol);
+  // Runs the slices' timer without a wait, once the first screen is there.
+  void StartFillSlices();
+  // Steps the list's ids on into rows, until `limit` ids or the deadline.
+  void AppendListIds(std::size_t limit, std::chrono::steady_clock::time_point deadline);
   // Copies the moving cells and the row data of one row into another grid's row.
   static void CopyRow(CVeloraGrid& from, int nFromRow, CVeloraGrid& to, int nToRow);
   // One result record from a row of a grid, appended to m_listGoods.
   void AppendRecord(CVeloraGrid& grid, int nRow);
+
+  std::unique_ptr<ado::KeyCursor> m_listIds;  // the ids of the list still to come
+  bool m_bFillWaitsForPaint = false;          // the slices wait for the first screen's paint
+  std::unordered_set<long> m_listExcluded;    // m_mapNoSelect as it was at the list's click
 
   DECLARE_MESSAGE_MAP()
 };

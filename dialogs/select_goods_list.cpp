@@ -1,34 +1,99 @@
 // The goods list of the goods selection dialog: its fill from the base query in the chosen
 // order, and the title clicks that change the order.
+//
+// The list is a key snapshot: the ordered query fixes the rows' ids (after the exclusions), so
+// their order and count, at the click; the cells of a row are read by id, in batches, when the
+// grid needs them (painted, moved, handed over), converted once and kept by the grid.
+#include <unordered_map>
+
 #include "dialogs/select_goods_dialog.h"
 #include "dialogs/select_goods_text.h"
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
+#include "platform/ado/key_cursor.h"
 #include "utilities/decimal_text.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// More rows than a list shows at once: the first screen, listed before the click returns (or
+// what of it was found in a short time, when the rows that match are far apart).
+constexpr std::size_t kFirstScreenIds = 64;
+constexpr auto kFirstScreenTime = std::chrono::milliseconds(20);
+// A slice of the ids from the event loop: at most so many, and for at most so long, so that the
+// loop never waits long while a list fills.
+constexpr std::size_t kSliceIds = 16384;
+constexpr auto kSliceTime = std::chrono::milliseconds(30);
+constexpr UINT kFirstPaintWait = 30;  // ms
+}  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
   CString sql = m_strSQL + " ORDER BY " + GetUseOrderField();
   if (!m_bOrderAsc) sql += " DESC";
   m_gridGoods.SetRows(1);
+  if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
+  m_listIds->Close();  // a fill still running gives way
+  m_listExcluded = m_mapNoSelect;  // the exclusions of the click, for every slice
   GuardDatabase([&] {
-    _RecordsetPtr& set = KVSet();
-    OpenQuery(set, sql, KVCtn());
-    m_gridGoods.SetRows(static_cast<int>(set->GetRecordCount()) + 1);
-    int next = 1;
-    const bool excluding = !m_mapNoSelect.empty();
-    while (!set->IsEOF()) {
-      const long id = set->GetCollect("nID_Gd");
-      if (!excluding || !m_mapNoSelect.count(id)) {
-        m_gridGoods.SetRowData(next, static_cast<unsigned long>(id));
-        UpdateGridRow(next);
-        ++next;
-      }
-      set->MoveNext();
-    }
-    m_gridGoods.SetRows(next);
-    set->Close();
+    m_listIds->Open(KVCtn().operator->(), _bstr_t(sql.GetString()), "nID_Gd");
+    AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
   m_gridGoods.ReDraw();
+  // The slices start once the first screen has painted (its cells are asked for then), or after
+  // a short wait when the list paints nothing.
+  m_bFillWaitsForPaint = m_listIds->IsOpen();
+  if (m_bFillWaitsForPaint) SetTimer(selectgoods::kFillListTimer, kFirstPaintWait);
+  else KillTimer(selectgoods::kFillListTimer);
+}
+
+void CSelectGoodsDlg_TN::StartFillSlices() {
+  if (!m_bFillWaitsForPaint) return;
+  m_bFillWaitsForPaint = false;
+  SetTimer(selectgoods::kFillListTimer, 0);
+}
+
+void CSelectGoodsDlg_TN::AppendListIds(std::size_t limit, Clock::time_point deadline) {
+  std::vector<long> ids;
+  m_listIds->Next(ids, limit, deadline);  // the cursor closes itself after the last id
+  if (!m_listExcluded.empty()) std::erase_if(ids, [this](long id) { return m_listExcluded.count(id) != 0; });
+  int next = m_gridGoods.GetRows();
+  m_gridGoods.SetRows(next + static_cast<int>(ids.size()));
+  for (const long id : ids) m_gridGoods.SetRowData(next++, static_cast<unsigned long>(id));
+}
+
+void CSelectGoodsDlg_TN::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != selectgoods::kFillListTimer) return;
+  if (!m_listIds || !m_listIds->IsOpen()) {
+    KillTimer(nIDEvent);
+    return;
+  }
+  StartFillSlices();
+  GuardDatabase([&] { AppendListIds(kSliceIds, Clock::now() + kSliceTime); });
+  m_gridGoods.ReDraw();
+  if (!m_listIds->IsOpen()) KillTimer(nIDEvent);
+}
+
+void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vector<int>& rows) {
+  StartFillSlices();
+  // A goods item deleted since the click is not found: its row keeps its id and shows empty.
+  std::unordered_map<long, int> rowOfId;
+  std::vector<long> ids;
+  rowOfId.reserve(rows.size());
+  ids.reserve(rows.size());
+  for (const int row : rows) {
+    const long id = static_cast<long>(m_gridGoods.GetRowData(row));
+    if (rowOfId.emplace(id, row).second) ids.push_back(id);
+  }
+  GuardDatabase([&] {
+    _RecordsetPtr& set = KVSet();
+    const std::string condition = ado::KeyCursor::KeysCondition(KVCtn().operator->(), "nID_Gd", ids.data(), ids.size());
+    OpenQuery(set, selectgoods::CellQuery(condition), KVCtn());
+    while (!set->IsEOF()) {
+      const auto found = rowOfId.find(static_cast<long>(set->GetCollect("nID_Gd")));
+      if (found != rowOfId.end()) UpdateGridRow(found->second);
+      set->MoveNext();
+    }
+    set->Close();
+  });
 }
 
 void CSelectGoodsDlg_TN::UpdateGridRow(int nRow) {

@@ -34,6 +34,10 @@ CString BranchQuery(const CString& grade) {
          DoubleQuotes(grade) + "%'";
 }
 
+CString CellQuery(const std::string& condition) {
+  return CString("SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE ") + CString(condition);
+}
+
 CString DemandQuery(int nDemandType, const CString& key) {
   static const char* const kQueries[] = {
       "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sCode_Gd LIKE '%%%s%%'",

@@ -1,8 +1,11 @@
 // Text helpers and query texts of the goods selection dialog.
 #pragma once
 
+#include <string>
+
 #include "platform/ado/ado.h"
 #include "platform/afx/cstring.h"
+#include "platform/afx/messages.h"
 
 // The field of the current record as plain text: "" for NULL, a text as code page 936 text,
 // any other value through the variant's text conversion. Raises _com_error (a missing field, no
@@ -16,6 +19,11 @@ namespace selectgoods {
 // The goods of a category's branch: every goods item whose category code begins with `grade`
 // (goods whose category row is missing are never listed).
 CString BranchQuery(const CString& grade);
+// The cells of the list's rows of these goods, whatever the base query that listed them: every
+// field the list shows, the category by a left join (`condition` finds the goods by id).
+CString CellQuery(const std::string& condition);
+// The dialog's timer for the slices of the list's ids.
+inline constexpr UINT_PTR kFillListTimer = 1;
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count
 // as 0), with the keyword's quotes doubled.
 CString DemandQuery(int nDemandType, const CString& key);

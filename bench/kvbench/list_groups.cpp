@@ -73,6 +73,11 @@ class ListSession : public Session {
     Act();
     ado::SetOpenObserver(nullptr);
     if (m_sql.empty()) throw std::runtime_error("the list ran no query");
+    // The list's ids come in slices from the event loop: its count settles when they stop.
+    for (int before = -1; before != m_grid.GetRows();) {
+      before = m_grid.GetRows();
+      Settle();
+    }
     m_listed = m_grid.GetRows() - 1;
     Settle();
     const int rowHeight = std::max(1, m_view.verticalHeader()->defaultSectionSize());

@@ -5,6 +5,7 @@ target_sources(kvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/connection_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_value.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/key_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/provider_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recordset.cpp

@@ -20,6 +20,9 @@ namespace ado::pg {
 class Session;
 class Recordset;
 }  // namespace ado::pg
+namespace ado {
+class KeyCursor;
+}
 
 enum CursorTypeEnum {
   adOpenUnspecified = -1,
@@ -117,6 +120,7 @@ class _Connection : public com::RefCounted {
 
  private:
   friend class _Recordset;
+  friend class ado::KeyCursor;
   sqlite3* Handle() const;  // nullptr when closed or on a server
   ado::pg::Session* Server() const;  // the server connection, or nullptr
 
@@ -191,7 +195,7 @@ class _Recordset : public com::RefCounted {
   // instead of one a field, which counts in a loop over many rows. True when every field was read
   // so.
   bool GetCollectRow(FieldRead* fields, int count) const;
-  // Not part of the original interface (ADO gives it as Fields(index)->NumericScale): the digits
+  // This library's addition (ADO gives it as Fields(index)->NumericScale): the digits
   // after the point to which PutCollect rounds a number for the field, s for a column declared
   // DECIMAL(p,s) or NUMERIC(p,s), 0 for an integer column, -1 for any other. Needs no current row.
   int GetFieldScale(const _variant_t& index) const;

@@ -37,6 +37,11 @@ void Run(sqlite3* db, const char* sql) {
   if (rc != SQLITE_DONE) RaiseEngine(db, rc);
 }
 
+// Reads of a large book through mapped pages instead of a system call and a copy per page: a walk
+// of the goods list over a million goods in index order took half the time so. A larger page
+// cache gained nothing measurable on top of it.
+void TuneReads(sqlite3* db) { Run(db, "PRAGMA mmap_size=1073741824"); }
+
 }  // namespace
 
 struct _Connection::Impl {
@@ -115,6 +120,7 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
     } catch (const _com_error& e) {
       Raise(e.Error(), e.Description().Utf8() + ": \"" + *path + "\"");
     }
+    TuneReads(db.get());
     m_impl->db = std::move(db);
     m_impl->InstallBusyHandler();
     if (const char* file = sqlite3_db_filename(m_impl->db.get(), "main"); file && *file)

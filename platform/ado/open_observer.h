@@ -21,4 +21,9 @@ struct OpenCall {
 // removes it. Set it while no Open runs.
 void SetOpenObserver(std::function<void(const OpenCall&)> observer);
 
+namespace detail {
+// Tells the observer of an Open (also of a KeyCursor's, which opens forward-only, read-only).
+void NotifyOpen(const OpenCall& call);
+}  // namespace detail
+
 }  // namespace ado

@@ -50,6 +50,10 @@ std::function<void(const ado::OpenCall&)>& OpenObserver() {
 
 void ado::SetOpenObserver(std::function<void(const OpenCall&)> observer) { OpenObserver() = std::move(observer); }
 
+void ado::detail::NotifyOpen(const OpenCall& call) {
+  if (OpenObserver()) OpenObserver()(call);
+}
+
 struct _Recordset::Impl {
   bool open = false;
   _ConnectionPtr connection;
@@ -143,7 +147,7 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
                          LockTypeEnum lockType, long options) {
   return ado::detail::Guarded([&]() {
     if (OpenObserver())
-      OpenObserver()({source.vt == VT_BSTR ? source.TextValue().Utf8() : std::string(), cursorType, lockType, options});
+      ado::detail::NotifyOpen({source.vt == VT_BSTR ? source.TextValue().Utf8() : std::string(), cursorType, lockType, options});
     Impl& r = *m_impl;
     if (r.open) Raise(AdoError(adErrObjectOpen), "The recordset is open already; close it first.");
     sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;

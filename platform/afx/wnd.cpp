@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/afx/control_widgets.h"
@@ -337,6 +338,34 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (widget) CWnd::FromHandle(ToHandle(widget))->SendMessage(message, wParam, lParam);
       },
       Qt::QueuedConnection);
+  return TRUE;
+}
+
+namespace {
+// The Qt timer of a window's timer id: a child of the window's widget, found by its name.
+QString TimerName(UINT_PTR id) { return QStringLiteral("afx-timer-%1").arg(static_cast<qulonglong>(id)); }
+}  // namespace
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer) {
+  QWidget* widget = m_hWnd && !lpfnTimer ? WidgetOf(this) : nullptr;
+  if (!widget) return 0;
+  KillTimer(nIDEvent);
+  auto* timer = new QTimer(widget);
+  timer->setObjectName(TimerName(nIDEvent));
+  QObject::connect(timer, &QTimer::timeout, widget, [widget, nIDEvent] {
+    CWnd::FromHandle(ToHandle(widget))->SendMessage(WM_TIMER, nIDEvent, 0);
+  });
+  timer->start(static_cast<int>(nElapse));
+  return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  QWidget* widget = m_hWnd ? WidgetOf(this) : nullptr;
+  QTimer* timer = widget ? widget->findChild<QTimer*>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!timer) return FALSE;
+  timer->stop();
+  timer->deleteLater();
+  timer->setObjectName(QString());
   return TRUE;
 }
 

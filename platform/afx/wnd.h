@@ -105,6 +105,12 @@ class CWnd {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message; it is sent once control returns to the event loop, if the window lives.
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Sends WM_TIMER (wParam the timer's id) to this window every nElapse milliseconds until
+  // KillTimer or the window's end; setting a timer again replaces it. Like the Windows timer it
+  // comes only when nothing else is waiting: posted messages and paints go first. No timer
+  // procedure: the callback argument must be null. Returns the id, 0 without a window.
+  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer = nullptr);
+  BOOL KillTimer(UINT_PTR nIDEvent);
   // Sends WM_NOTIFY to the parent window with hdr's hwndFrom and idFrom set from this window;
   // the caller sets hdr->code. Returns the parent's result (0 without a parent).
   LRESULT NotifyParent(NMHDR* hdr);

@@ -25,6 +25,7 @@ void CellStore::Reset() {
   m_columns.assign(1, ColumnInfo{});
   m_rowSlot.assign(1, 0);
   m_rowData.assign(1, 0);
+  m_rowWaiting.assign(1, 0);
   m_cells.assign(1, 0);
   m_freeSlots.clear();
   m_links.clear();
@@ -34,8 +35,21 @@ void CellStore::Reset() {
 }
 
 std::string_view CellStore::Text(int row, int col) const {
-  if (!IsCell(row, col)) return {};
+  if (!IsCell(row, col) || m_rowSlot[static_cast<size_t>(row)] == kNoSlot) return {};
   return m_arena.Read(m_cells[CellIndex(row, col)]);
+}
+
+void CellStore::GiveSlot(int row) {
+  std::uint32_t slot;
+  if (!m_freeSlots.empty()) {
+    slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(m_cells.size() / static_cast<size_t>(m_cols));
+    Reserve(m_cells, m_cells.size() + static_cast<size_t>(m_cols));
+    m_cells.resize(m_cells.size() + static_cast<size_t>(m_cols), 0);
+  }
+  m_rowSlot[static_cast<size_t>(row)] = slot;
 }
 
 bool CellStore::ReplaceText(TextRef& cell, std::string_view text) {
@@ -48,12 +62,16 @@ bool CellStore::ReplaceText(TextRef& cell, std::string_view text) {
 }
 
 bool CellStore::IsLink(int row, int col) const {
-  if (m_links.empty() || !IsCell(row, col)) return false;
+  if (m_links.empty() || !IsCell(row, col) || m_rowSlot[static_cast<size_t>(row)] == kNoSlot) return false;
   return m_links.count(LinkKey(m_rowSlot[static_cast<size_t>(row)], col)) != 0;
 }
 
 bool CellStore::SetLink(int row, int col, bool link) {
   if (!IsCell(row, col)) return false;
+  if (m_rowSlot[static_cast<size_t>(row)] == kNoSlot) {
+    if (!link) return false;
+    GiveSlot(row);
+  }
   const std::uint64_t key = LinkKey(m_rowSlot[static_cast<size_t>(row)], col);
   return link ? m_links.insert(key).second : m_links.erase(key) != 0;
 }
@@ -74,6 +92,7 @@ bool CellStore::RemoveRow(int row) {
   ReleaseSlot(m_rowSlot[static_cast<size_t>(row)]);
   m_rowSlot.erase(m_rowSlot.begin() + at);
   m_rowData.erase(m_rowData.begin() + at);
+  m_rowWaiting.erase(m_rowWaiting.begin() + at);
   CompactIfWasteful();
   return true;
 }
@@ -85,6 +104,7 @@ void CellStore::SetRows(int rows) {
     for (size_t r = wanted; r < now; ++r) ReleaseSlot(m_rowSlot[r]);
     m_rowSlot.resize(wanted);
     m_rowData.resize(wanted);
+    m_rowWaiting.resize(wanted);
     CompactIfWasteful();
   } else if (wanted > now) {
     AddRows(wanted - now);
@@ -93,11 +113,18 @@ void CellStore::SetRows(int rows) {
 
 void CellStore::AddRows(size_t count) {
   const size_t cols = static_cast<size_t>(m_cols);
+  if (m_virtual) {  // no cells until they get a text
+    m_rowSlot.insert(m_rowSlot.end(), count, kNoSlot);
+    m_rowData.resize(m_rowData.size() + count, 0);
+    m_rowWaiting.resize(m_rowWaiting.size() + count, 1);
+    return;
+  }
   const size_t reused = std::min(count, m_freeSlots.size());
   const size_t fresh = count - reused;
   const size_t slots = m_cells.size() / cols;
   Reserve(m_rowSlot, m_rowSlot.size() + count);
   Reserve(m_rowData, m_rowData.size() + count);
+  Reserve(m_rowWaiting, m_rowWaiting.size() + count);
   Reserve(m_cells, m_cells.size() + fresh * cols);
   for (size_t i = 0; i < reused; ++i) {
     m_rowSlot.push_back(m_freeSlots.back());
@@ -106,6 +133,7 @@ void CellStore::AddRows(size_t count) {
   for (size_t i = 0; i < fresh; ++i) m_rowSlot.push_back(static_cast<std::uint32_t>(slots + i));
   m_cells.resize(m_cells.size() + fresh * cols, 0);
   m_rowData.resize(m_rowData.size() + count, 0);
+  m_rowWaiting.resize(m_rowWaiting.size() + count, 0);
 }
 
 void CellStore::SetCols(int cols) {
@@ -153,6 +181,7 @@ void CellStore::DropText(TextRef stored) {
 }
 
 void CellStore::ReleaseSlot(std::uint32_t slot) {
+  if (slot == kNoSlot) return;
   const size_t first = static_cast<size_t>(slot) * static_cast<size_t>(m_cols);
   for (int c = 0; c < m_cols; ++c) {
     TextRef& cell = m_cells[first + static_cast<size_t>(c)];
@@ -173,16 +202,19 @@ void CellStore::Compact() {
   const size_t rows = m_rowSlot.size();
   const size_t cols = static_cast<size_t>(m_cols);
   TextArena arena;
-  std::vector<TextRef> cells(rows * cols, 0);
+  const size_t slotted = rows - static_cast<size_t>(std::count(m_rowSlot.begin(), m_rowSlot.end(), kNoSlot));
+  std::vector<TextRef> cells(slotted * cols, 0);
   std::unordered_set<std::uint64_t> links;
+  std::uint32_t next = 0;
   for (size_t r = 0; r < rows; ++r) {
     const std::uint32_t slot = m_rowSlot[r];
+    if (slot == kNoSlot) continue;
     for (size_t c = 0; c < cols; ++c) {
-      cells[r * cols + c] = arena.Store(m_arena.Read(m_cells[slot * cols + c]));
+      cells[next * cols + c] = arena.Store(m_arena.Read(m_cells[slot * cols + c]));
       if (!m_links.empty() && m_links.count(LinkKey(slot, static_cast<int>(c))))
-        links.insert(LinkKey(static_cast<std::uint32_t>(r), static_cast<int>(c)));
+        links.insert(LinkKey(next, static_cast<int>(c)));
     }
-    m_rowSlot[r] = static_cast<std::uint32_t>(r);
+    m_rowSlot[r] = next++;
   }
   m_arena = std::move(arena);
   m_cells.swap(cells);
@@ -190,6 +222,7 @@ void CellStore::Compact() {
   m_freeSlots = {};
   m_rowSlot.shrink_to_fit();
   m_rowData.shrink_to_fit();
+  m_rowWaiting.shrink_to_fit();
   m_garbageBytes = 0;
 }
 

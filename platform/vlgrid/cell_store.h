@@ -7,6 +7,10 @@
 // link flags are kept only for the cells that have one. Dropped texts and slots are reclaimed by
 // Compact, which runs by itself once the garbage outweighs the live data.
 //
+// Virtual mode: rows added while it is on wait for their cells (IsWaiting) until the owner has
+// asked for them; the flag moves with its row. Such rows take no slot until a cell of theirs
+// gets a text, so a long list of rows not yet shown costs 13 bytes a row.
+//
 // Indices out of range: setters do nothing and return false, getters give the empty value.
 #pragma once
 
@@ -52,6 +56,10 @@ class CellStore {
   // True when the text differs from what the cell held. Inline: a fill makes millions of calls.
   bool SetText(int row, int col, std::string_view text) {
     if (!IsCell(row, col)) return false;
+    if (m_rowSlot[static_cast<size_t>(row)] == kNoSlot) {
+      if (text.empty()) return false;
+      GiveSlot(row);
+    }
     TextRef& cell = m_cells[CellIndex(row, col)];
     if (!cell) {  // an empty cell: nothing to compare or to drop
       if (text.empty()) return false;
@@ -63,6 +71,15 @@ class CellStore {
   }
   bool IsLink(int row, int col) const;
   bool SetLink(int row, int col, bool link);
+
+  void SetVirtual(bool on) { m_virtual = on; }
+  bool IsVirtual() const { return m_virtual; }
+  bool IsWaiting(int row) const {
+    return m_virtual && row >= 1 && row < Rows() && m_rowWaiting[static_cast<size_t>(row)];
+  }
+  void SetWaiting(int row, bool waiting) {
+    if (row >= 1 && row < Rows()) m_rowWaiting[static_cast<size_t>(row)] = waiting;
+  }
 
   unsigned long RowData(int row) const;
   bool SetRowData(int row, unsigned long data);
@@ -87,6 +104,9 @@ class CellStore {
   static std::uint64_t LinkKey(std::uint32_t slot, int col) {
     return (std::uint64_t{slot} << 32) | static_cast<std::uint32_t>(col);
   }
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;  // a row without cells of its own yet
+  // A slot for a row without one: a free slot (its cells empty) or a new one at the end.
+  void GiveSlot(int row);
   bool ReplaceText(TextRef& cell, std::string_view text);
   void DropText(TextRef stored);
   void ReleaseSlot(std::uint32_t slot);
@@ -97,8 +117,10 @@ class CellStore {
   int m_fixRows = 1;
   int m_fixCols = 1;
   std::vector<ColumnInfo> m_columns;
-  std::vector<std::uint32_t> m_rowSlot;    // per row: its slot
+  std::vector<std::uint32_t> m_rowSlot;    // per row: its slot, or kNoSlot
   std::vector<unsigned long> m_rowData;    // per row: its data word
+  std::vector<std::uint8_t> m_rowWaiting;  // per row: its cells not asked for yet (virtual mode)
+  bool m_virtual = false;
   std::vector<TextRef> m_cells;            // per slot: m_cols text references
   std::vector<std::uint32_t> m_freeSlots;  // slots of dropped rows, cleared
   std::unordered_set<std::uint64_t> m_links;

@@ -32,10 +32,14 @@ void CVeloraGrid::CreateData() {
 void CVeloraGrid::SetInterface(IVeloraGrid* pInterface) { m_control->SetInterface(pInterface); }
 IVeloraGrid* CVeloraGrid::GetInterface() const { return m_control->Interface(); }
 
+void CVeloraGrid::SetRowSource(IVeloraGridSource* pSource) { m_control->Fetch().SetSource(pSource); }
+
 void CVeloraGrid::SetRows(int nRows) {
   const int before = GetRows();
   m_control->Store().SetRows(nRows);
-  if (GetRows() != before) m_control->Model().NoteShapeChange();
+  // Rows added at the end keep the view's selection and scroll position; fewer rows reset it.
+  if (GetRows() > before) m_control->Model().NoteRowsAppended();
+  else if (GetRows() < before) m_control->Model().NoteShapeChange();
 }
 int CVeloraGrid::GetRows() const { return m_control->Store().Rows(); }
 
@@ -99,9 +103,12 @@ CString CVeloraGrid::GetColKey(int nCol) const {
 int CVeloraGrid::LookupCol(const CString& strKey) const { return m_control->Store().LookupCol(strKey.str()); }
 
 void CVeloraGrid::SetCellValue(int nRow, int nCol, const CString& strValue) {
-  if (m_control->Store().SetText(nRow, nCol, strValue.str())) m_control->Model().NoteContentChange();
+  vlgrid::CellStore& store = m_control->Store();
+  if (store.IsVirtual()) store.SetWaiting(nRow, false);
+  if (store.SetText(nRow, nCol, strValue.str()) && !m_control->Fetch().Filling()) m_control->Model().NoteContentChange();
 }
 CString CVeloraGrid::GetCellValue(int nRow, int nCol) const {
+  m_control->Fetch().Need(nRow);
   return CString(m_control->Store().Text(nRow, nCol));
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/afx/collections.h"
 #include "platform/afx/cstring.h"
@@ -77,6 +78,18 @@ class IVeloraGrid {
   ~IVeloraGrid() = default;  // never deleted through the interface
 };
 
+// The source of a grid in virtual mode (this library's addition: otherwise the grid holds every
+// cell it is given): the grid asks it for the cells of rows it needs.
+class IVeloraGridSource {
+ public:
+  // Fill the cells of these rows (ascending, all waiting until now) with SetCellValue. A row left
+  // unfilled shows empty cells; the grid asks for no row twice.
+  virtual void OnGridFetchRows(CVeloraGrid* pGrid, const std::vector<int>& rows) = 0;
+
+ protected:
+  ~IVeloraGridSource() = default;
+};
+
 namespace vlgrid {
 class GridControl;
 }
@@ -91,6 +104,12 @@ class CVeloraGrid : public CWnd {
   void CreateData();
   void SetInterface(IVeloraGrid* pInterface);  // may be null: no callbacks
   IVeloraGrid* GetInterface() const;
+
+  // Virtual mode while a source is set (null ends it): rows added from then on wait for their
+  // cells, and the grid asks the source for them when they are painted or one of their cells is
+  // read (GetCellValue). SetCellValue on a row fills it: it waits no more. A row's cells come once;
+  // CreateData keeps the source.
+  void SetRowSource(IVeloraGridSource* pSource);
 
   // Row count including row 0; below 1 counts as 1. Growing adds empty rows (row data 0) at the
   // end, shrinking drops rows from the end; the rows that stay keep their cells and data.

@@ -9,7 +9,8 @@
 
 namespace vlgrid {
 
-GridControl::GridControl(CVeloraGrid& owner) : m_owner(owner), m_model(std::make_unique<GridModel>(m_store)) {
+GridControl::GridControl(CVeloraGrid& owner)
+    : m_owner(owner), m_fetch(owner, m_store), m_model(std::make_unique<GridModel>(m_store, &m_fetch)) {
   MakeView(nullptr);
 }
 
@@ -43,7 +44,7 @@ void GridControl::ReleaseView() {
   // gets a new model, level with the store, for its next view.
   m_model->Orphan();
   m_model.release()->setParent(view);
-  m_model = std::make_unique<GridModel>(m_store);
+  m_model = std::make_unique<GridModel>(m_store, &m_fetch);
   m_selectionNoteQueued = false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/vlgrid/cell_store.h"
 #include "platform/vlgrid/grid_model.h"
 #include "platform/vlgrid/grid_view.h"
+#include "platform/vlgrid/row_fetch.h"
 
 class CVeloraGrid;
 class IVeloraGrid;
@@ -30,6 +31,7 @@ class GridControl {
   CellStore& Store() { return m_store; }
   const CellStore& Store() const { return m_store; }
   GridModel& Model() { return *m_model; }
+  RowFetch& Fetch() { return m_fetch; }
   GridView* View() const { return m_view.data(); }  // null once the window is gone
   // The window is being destroyed, maybe from inside an event of the view: the view and its
   // model are orphaned (they report nothing and read nothing more) and left to the window's
@@ -73,6 +75,7 @@ class GridControl {
   CVeloraGrid& m_owner;
   IVeloraGrid* m_callbacks = nullptr;
   CellStore m_store;
+  RowFetch m_fetch;
   std::unique_ptr<GridModel> m_model;
   QPointer<GridView> m_view;  // null while the grid has no window
   QMetaObject::Connection m_resetLink, m_resizeLink;

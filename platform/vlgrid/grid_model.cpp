@@ -39,8 +39,8 @@ QFont LinkFont() {
 }
 }  // namespace
 
-GridModel::GridModel(const CellStore& store, QObject* parent)
-    : QAbstractTableModel(parent), m_store(&store), m_rows(store.Rows() - 1), m_cols(store.Cols()) {}
+GridModel::GridModel(const CellStore& store, RowFetch* fetch, QObject* parent)
+    : QAbstractTableModel(parent), m_store(&store), m_fetch(fetch), m_rows(store.Rows() - 1), m_cols(store.Cols()) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
@@ -75,6 +75,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 // show empty.
 QVariant GridModel::CellRole(int row, int col, int role) const {
   if (!m_store || !m_store->IsCell(row, col)) return {};
+  if (m_fetch && row > 0) m_fetch->Need(row);
   const CellStore& store = *m_store;
   switch (role) {
     case Qt::DisplayRole:
@@ -112,6 +113,12 @@ void GridModel::Sync() {
   if (!m_store) return;
   const int rows = m_store->Rows() - 1;
   const int cols = m_store->Cols();
+  // Rows added at the end and nothing else: an insertion keeps the view's selection and scroll.
+  if (!m_shapeDirty && !m_contentDirty && cols == m_cols && rows > m_rows) {
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+  }
   if (m_shapeDirty || rows != m_rows || cols != m_cols) {
     beginResetModel();
     m_rows = rows;

@@ -2,8 +2,8 @@
 // titles) is the horizontal header.
 //
 // The model shows a snapshot of the store's shape: row and column counts change only in Sync,
-// with one reset (shape changed or rows removed) or one dataChanged over everything (texts,
-// links, alignments). Callers note their changes; the first note of a batch queues a Sync for
+// with one reset (shape changed or rows removed), one insertion (rows added at the end only) or
+// one dataChanged over everything (texts, links, alignments). Callers note their changes; the first note of a batch queues a Sync for
 // the event loop, so a batch costs one signal however many calls it makes. Texts are converted
 // from code page 936 when the view asks for them, that is for the visible cells only.
 #pragma once
@@ -11,12 +11,14 @@
 #include <QAbstractTableModel>
 
 #include "platform/vlgrid/cell_store.h"
+#include "platform/vlgrid/row_fetch.h"
 
 namespace vlgrid {
 
 class GridModel : public QAbstractTableModel {
  public:
-  explicit GridModel(const CellStore& store, QObject* parent = nullptr);
+  // `fetch` (may be null) is asked for the rows the view reads that still wait for their cells.
+  GridModel(const CellStore& store, RowFetch* fetch, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +27,9 @@ class GridModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void NoteShapeChange();
+  // Rows were added at the end, nothing else changed shape: the next Sync inserts them (or resets,
+  // when texts changed as well: one signal a batch).
+  void NoteRowsAppended() { QueueSync(); }
   void NoteContentChange() {
     m_contentDirty = true;
     if (!m_syncQueued) QueueSync();
@@ -46,6 +51,7 @@ class GridModel : public QAbstractTableModel {
   QVariant CellRole(int row, int col, int role) const;
 
   const CellStore* m_store;  // null once orphaned
+  RowFetch* m_fetch;
   int m_rows = 0;  // data rows in the snapshot
   int m_cols = 1;
   bool m_shapeDirty = false;

@@ -2,6 +2,7 @@
 // searches as on the embedded book it was copied from.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,109 @@ TEST_F(SelectGoodsOnServerTest, TheTreeListsAndOrderingsAreThoseOfTheEmbeddedBoo
     EXPECT_EQ(onServer[i], embedded[i]) << "step " << i;
     EXPECT_FALSE(embedded[i].empty()) << "step " << i;
   }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A list longer than the server's first answer: its ids come in fetches of the read cursor, in
+// the order a full read of the same query on the same book gives (ties included), its cells by id.
+class LongListOnServerTest : public kvtest::SelectGoodsTest {
+ protected:
+  static constexpr int kGoods = 12000;
+  void SetUp() override {
+    KV_REQUIRE_PG_SERVER();
+    kvtest::SelectGoodsTest::SetUp();
+    book.Exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kGoods + 6) +
+              ") INSERT INTO Goods (nID_Gd, nSortID_Gd, sCode_Gd, sName_Gd, sSpec_Gd, sUnit_Gd, deInPrice_Gd)"
+              " SELECT i, 3 + i % 2, printf('H%03d', i % 97), '货' || (i % 13), i % 7, '个', i * 1.5 FROM n");
+    server.emplace();
+    ASSERT_TRUE(server->ok());
+    std::string error;
+    ASSERT_TRUE(book::CopyBookToServer(book.path(), server->connectionString(), nullptr, &error)) << error;
+    ado::SetOpenObserver([this](const ado::OpenCall& call) {
+      if (call.sourceUtf8.find(" ORDER BY ") != std::string::npos) lastList = call.sourceUtf8;
+    });
+  }
+  void TearDown() override {
+    ado::SetOpenObserver(nullptr);
+    kvtest::SelectGoodsTest::TearDown();
+  }
+  void Use(bool onServer) {
+    KVSet() = nullptr;
+    KVCtn() = kvtest::Connect(onServer ? server->connectionString() : book.path());
+    KVSet().CreateInstance("ADODB.Recordset");
+  }
+  std::optional<kvtest::ServerDatabase> server;
+  std::string lastList;
+};
+
+TEST_F(LongListOnServerTest, TheIdsAreThoseOfTheFullReadInItsOrder) {
+  Use(true);
+  CSelectGoodsDlg_TN dialog;
+  dialog.AddNoSelectGoods(9000);
+  kvtest::RunModal(dialog, [&] {
+    const auto check = [&](const char* step) {
+      SCOPED_TRACE(step);
+      kvtest::FinishFill(GoodsGrid(dialog));
+      std::vector<long> expected = kvtest::FullReadIds(lastList);
+      std::erase(expected, 9000L);
+      EXPECT_GT(expected.size(), 4096u);
+      EXPECT_EQ(Ids(GoodsGrid(dialog)), expected);
+      // A row far beyond the first screen reads its cells by id.
+      const int row = GoodsGrid(dialog).GetRows() - 100;
+      const unsigned long id = GoodsGrid(dialog).GetRowData(row);
+      char code[16];
+      std::snprintf(code, sizeof code, "H%03lu", id % 97);
+      EXPECT_EQ(GoodsGrid(dialog).GetCellValue(row, 1).ToUtf8(), code) << id;
+    };
+    kvtest::SelectCategory(dialog, 1);
+    check("root by code");
+    kvtest::ClickTitle(GoodsGrid(dialog), 2);
+    check("by name");
+    kvtest::ClickTitle(GoodsGrid(dialog), 2);
+    check("by name, descending");
+    kvtest::Search(dialog, "货", 1);
+    check("a search");
+    dialog.EndDialog(IDCANCEL);
+  });
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(LongListOnServerTest, AGoodsItemDeletedAfterTheClickKeepsItsRowEmpty) {
+  Use(true);
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    kvtest::SelectCategory(dialog, 1);
+    kvtest::FinishFill(GoodsGrid(dialog));
+    CVeloraGrid& grid = GoodsGrid(dialog);
+    const std::vector<long> listed = Ids(grid);
+    ASSERT_EQ(listed.size(), static_cast<size_t>(kGoods + 5));
+    server->Query("DELETE FROM \"Goods\" WHERE \"nID_Gd\" = " + std::to_string(listed[10000]));
+    EXPECT_EQ(Ids(grid), listed);
+    EXPECT_EQ(Rows(grid)[10000], std::to_string(listed[10000]) + " - - - - - - -");
+    EXPECT_NE(Rows(grid)[10001].find(" 个 "), std::string::npos);
+    dialog.EndDialog(IDCANCEL);
+  });
+  // The read cursor is gone with the list: the connection takes a transaction again.
+  KVCtn()->BeginTrans();
+  KVCtn()->CommitTrans();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A host may run the dialog inside a transaction of its own: the list reads in it, and the
+// transaction ends as the host says.
+TEST_F(LongListOnServerTest, AListInsideTheHostsTransactionReadsThere) {
+  Use(true);
+  KVCtn()->BeginTrans();
+  CSelectGoodsDlg_TN dialog;
+  kvtest::RunModal(dialog, [&] {
+    kvtest::SelectCategory(dialog, 1);
+    kvtest::FinishFill(GoodsGrid(dialog));
+    EXPECT_EQ(GoodsGrid(dialog).GetRows(), kGoods + 5 + 1);
+    dialog.EndDialog(IDCANCEL);
+  });
+  KVCtn()->CommitTrans();
+  KVCtn()->BeginTrans();
+  KVCtn()->RollbackTrans();
   EXPECT_TRUE(messages.shown.empty());
 }
 

@@ -130,6 +130,7 @@ void Session::Drop() {
 
 void Session::ReopenIfBroken() {
   if (m_inTransaction || IsAlive()) return;
+  m_readCursor = false;  // it went with the connection
   if (m_conn) Drop();
   m_conn = Connect(m_connectTimeoutSeconds * 1000);
   m_lost = false;
@@ -154,14 +155,17 @@ void Session::SetIdleInTransactionTimeout(int milliseconds) {
   SetServerValue("idle_in_transaction_session_timeout", m_idleInTransactionMs);
 }
 
-Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                          bool simpleProtocol) {
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
-  // The extended protocol: one statement per text, parameters never part of the SQL.
-  if (!PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                         nullptr, 0))
-    return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+  // The extended protocol: one statement per text, parameters never part of the SQL. The simple
+  // one runs a script of the session's own in one round trip and answers with its last result.
+  const int sent = simpleProtocol ? PQsendQuery(m_conn, sql.c_str())
+                                  : PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                                      values.data(), nullptr, nullptr, 0);
+  if (!sent) return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
   // The server ends a statement at its statement timeout; one that has not answered a while after
   // that is stopped or gone.
   const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
@@ -178,10 +182,16 @@ Result Session::RoundTrip(const std::string& sql, const std::vector<std::optiona
     Result next(PQgetResult(m_conn));
     if (!next) return first ? std::move(first) : Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     const ExecStatusType status = PQresultStatus(next.get());
-    if (!first || (status == PGRES_FATAL_ERROR && PQresultStatus(first.get()) != PGRES_FATAL_ERROR))
+    const bool firstFailed = first && PQresultStatus(first.get()) == PGRES_FATAL_ERROR;
+    if (!first || (status == PGRES_FATAL_ERROR && !firstFailed) || (simpleProtocol && !firstFailed))
       first = std::move(next);
     if (PQstatus(m_conn) == CONNECTION_BAD) return first;
   }
+}
+
+void Session::RaiseUnanswered() const {
+  Raise(E_FAIL, "The server did not answer within " + std::to_string((m_statementTimeoutMs + kAnswerGraceMs + 999) / 1000) +
+                    " s; the connection is closed.");
 }
 
 Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
@@ -193,9 +203,7 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
     Result result = RoundTrip(sql, parameters);
     if (!result) {
       Drop();
-      Raise(E_FAIL, "The server did not answer within " +
-                        std::to_string((m_statementTimeoutMs + kAnswerGraceMs + 999) / 1000) +
-                        " s; the connection is closed.");
+      RaiseUnanswered();
     }
     switch (PQresultStatus(result.get())) {
       case PGRES_TUPLES_OK:
@@ -257,7 +265,7 @@ Result Session::ExecuteModuleSql(std::string_view sql) {
 
 void Session::Begin() {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
-  if (m_inTransaction) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
+  if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
   RunPlain("BEGIN");
   // From here on a broken connection is not opened again: the lock must be taken in this transaction.
   m_inTransaction = true;
@@ -281,6 +289,7 @@ void Session::Commit() {
     throw;
   }
   m_inTransaction = false;
+  m_readCursor = false;  // a cursor inside the transaction went with it
   // The server answers a commit of a failed transaction with a rollback, not with an error.
   if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
     Raise(E_FAIL, "The transaction could not be committed and was rolled back.");
@@ -290,7 +299,57 @@ void Session::Rollback() {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
+  m_readCursor = false;
   if (m_conn) RunPlain("ROLLBACK");  // without a connection the server has undone it already
+}
+
+Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
+  if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (m_readCursor) Raise(AdoError(adErrObjectOpen), "A read cursor is open already on this connection.");
+  // The simple protocol runs the statements of one text in one round trip and answers with the
+  // last one's rows. The cursor is planned as the query alone would be (the whole answer, not its
+  // first tenth), so that rows of equal order keys come as a full read gives them. Inside the
+  // caller's transaction it reads there, and goes with it.
+  const std::string begin = m_inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
+  const std::string script = begin + "SET LOCAL cursor_tuple_fraction = 1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
+                             TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
+                             " FROM kv_keys";
+  ReopenIfBroken();
+  if (!m_conn) Raise(E_FAIL, kLostInTransaction);
+  Result result = RoundTrip(script, {}, /*simpleProtocol=*/true);
+  if (!result) {
+    Drop();
+    RaiseUnanswered();
+  }
+  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+    if (!m_inTransaction && PQtransactionStatus(m_conn) != PQTRANS_IDLE) Result undo(PQexec(m_conn, "ROLLBACK"));
+    RaiseResult(m_conn, result.get());
+  }
+  m_readCursor = true;
+  m_readCursorOwnsTransaction = !m_inTransaction;
+  return result;
+}
+
+Result Session::FetchReadCursor(long rows) {
+  if (!m_readCursor) Raise(AdoError(adErrObjectClosed), "No read cursor is open.");
+  try {
+    return Run("FETCH FORWARD " + std::to_string(rows) + " FROM kv_keys", {});
+  } catch (...) {
+    CloseReadCursor();
+    throw;
+  }
+}
+
+void Session::CloseReadCursor() noexcept {
+  if (!m_readCursor || !m_conn) return;
+  m_readCursor = false;
+  // Read only: nothing to keep. In the caller's transaction only the cursor goes. A server that
+  // does not answer in time loses the connection, as after any statement.
+  try {
+    if (!RoundTrip(m_readCursorOwnsTransaction ? "ROLLBACK" : "CLOSE kv_keys", {})) Drop();
+  } catch (...) {
+    Drop();
+  }
 }
 
 void Session::ReadCatalog() {

@@ -77,6 +77,15 @@ class Session {
   void Rollback();
   bool InTransaction() const { return m_inTransaction; }
 
+  // A read cursor over the module's SQL text (carried over), in a read-only transaction of its
+  // own (or in the open transaction, ending with it): BEGIN, the cursor and its first
+  // `firstRows` rows in one round trip. One at a time; Begin refuses while one is open.
+  Result OpenReadCursor(std::string_view sql, long firstRows);
+  Result FetchReadCursor(long rows);
+  // Closes the cursor and ends its transaction; nothing when none is open. Never throws.
+  void CloseReadCursor() noexcept;
+  bool HasReadCursor() const { return m_readCursor; }
+
   const TableInfo& Table(unsigned int oid);
   const Catalog& GetCatalog() const { return m_catalog; }
   void ReadCatalog();
@@ -86,7 +95,9 @@ class Session {
   void RunPlain(const char* sql);
   // One round trip: sends, waits for the answer within the bound, returns the first result (the
   // error when there is one). Null with the connection dropped when the server did not answer.
-  Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                   bool simpleProtocol = false);
+  [[noreturn]] void RaiseUnanswered() const;
   pg_conn* Connect(int attemptsUntilMs) const;
   // Drops a broken connection; the transaction it held, if any, is lost.
   void Drop();
@@ -101,6 +112,8 @@ class Session {
   int m_lockTimeoutMs = 0, m_statementTimeoutMs = kDefaultStatementTimeoutMs,
       m_idleInTransactionMs = kDefaultIdleInTransactionMs;
   bool m_inTransaction = false;
+  bool m_readCursor = false;
+  bool m_readCursorOwnsTransaction = false;
   Catalog m_catalog;
   std::map<unsigned int, TableInfo> m_tables;
 };

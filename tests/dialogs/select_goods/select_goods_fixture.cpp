@@ -172,6 +172,24 @@ void ClickTitle(CVeloraGrid& grid, int col) {
   QApplication::processEvents();
 }
 
+std::vector<long> FullReadIds(const std::string& sqlUtf8) {
+  _RecordsetPtr set;
+  set.CreateInstance("ADODB.Recordset");
+  set->Open(_variant_t(CString::FromUtf8(sqlUtf8).GetString()), KVCtn(), adOpenStatic, adLockOptimistic, adCmdText);
+  std::vector<long> ids;
+  for (; !set->IsEOF(); set->MoveNext()) ids.push_back(set->GetCollect("nID_Gd"));
+  set->Close();
+  return ids;
+}
+
+void FinishFill(CVeloraGrid& grid) {
+  for (int still = 0, rows = -1; still < 3;) {
+    QApplication::processEvents();
+    still = grid.GetRows() == rows ? still + 1 : 0;
+    rows = grid.GetRows();
+  }
+}
+
 std::vector<std::string> Rows(const CVeloraGrid& grid) {
   std::vector<std::string> out;
   for (int row = 1; row < grid.GetRows(); ++row) {

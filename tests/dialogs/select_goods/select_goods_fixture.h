@@ -65,6 +65,14 @@ void Click(CSelectGoodsDlg_TN& dialog, int id);
 // Clicks a title of a grid.
 void ClickTitle(CVeloraGrid& grid, int col);
 
+// The goods ids a full static read of the query (UTF-8) gives on the shared connection, in its
+// order: what the list held when it read every row at the click.
+std::vector<long> FullReadIds(const std::string& sqlUtf8);
+
+// Lets the list's ids come in (slices from the event loop) until its count stays put for a few
+// turns.
+void FinishFill(CVeloraGrid& grid);
+
 // Data rows of a grid, one text each: "<row data> <code> <name> <spec> <category> <unit> <in>
 // <out>" with "-" for an empty cell.
 std::vector<std::string> Rows(const CVeloraGrid& grid);

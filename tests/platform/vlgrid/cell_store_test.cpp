@@ -35,6 +35,35 @@ TEST(CellStoreTest, TextsReadBackByteForByte) {
   }
 }
 
+// Rows added in virtual mode have no cells until one gets a text; reclaiming, removing and
+// links keep them apart from the rows that have cells.
+TEST(CellStoreTest, WaitingRowsGetCellsOnlyWithTheirFirstText) {
+  CellStore store;
+  store.SetCols(4);
+  store.SetRows(3);
+  store.SetText(1, 1, "own");
+  store.SetVirtual(true);
+  store.SetRows(100003);
+  EXPECT_TRUE(store.IsWaiting(50000));
+  EXPECT_FALSE(store.IsWaiting(2));
+  EXPECT_EQ(store.Text(50000, 2), "");
+  EXPECT_FALSE(store.SetText(50000, 2, "")) << "an empty text changes nothing";
+  EXPECT_TRUE(store.SetText(50000, 2, "filled"));
+  EXPECT_FALSE(store.IsLink(70000, 3));
+  EXPECT_TRUE(store.SetLink(70000, 3, true));
+  store.SetRowData(90000, 7);
+  store.RemoveRow(10);
+  store.Compact();
+  EXPECT_EQ(store.Text(1, 1), "own");
+  EXPECT_EQ(store.Text(49999, 2), "filled");
+  EXPECT_TRUE(store.IsLink(69999, 3));
+  EXPECT_EQ(store.RowData(89999), 7u);
+  EXPECT_EQ(store.Text(49998, 2), "");
+  EXPECT_TRUE(store.SetText(30000, 1, "later"));
+  EXPECT_EQ(store.Text(30000, 1), "later");
+  EXPECT_EQ(store.Text(49999, 2), "filled");
+}
+
 TEST(CellStoreTest, ReclaimingGarbageKeepsRowsTogether) {
   constexpr int kRows = 3000;
   CellStore store;

@@ -1,0 +1,58 @@
+// ado::KeyCursor: the keys of a long ordered query, stepped in slices. This library's addition
+// to the data layer: a list that can grow with the book fixes its rows' keys, order and count this way
+// and reads their other fields later, by key, in batches (KeysCondition).
+//
+// Open runs the SQL text unchanged and stands before its first row; Next reads the key field of
+// the rows that follow, as a 32-bit integer (a field of another numeric type is converted as
+// GetCollect's value converts), and may return while rows remain, with the query still open.
+// The rows are those of one moment: on an embedded book the open query holds its read snapshot
+// (every read on the same connection sees the book as at Open; writers on other connections wait
+// for the lock) until the end is reached or Close; on a server book they come through a cursor
+// in a read-only transaction of the connection's. Every failure raises _com_error; the cursor is
+// closed then. The cursor holds a reference to its connection while open. On a server book a
+// transaction cannot begin while a cursor is open; one begun before it takes the cursor along
+// when it ends.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ado/ado.h"
+
+namespace ado {
+
+class KeyCursor {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  KeyCursor();
+  ~KeyCursor();
+  KeyCursor(const KeyCursor&) = delete;
+  KeyCursor& operator=(const KeyCursor&) = delete;
+
+  // Raises as _Recordset::Open does for the same text, and adErrItemNotFound when the query has
+  // no field of that name (looked up without regard to letter case).
+  void Open(_Connection* connection, const _bstr_t& sql, const char* keyField);
+  // Appends the keys of the next rows, until `limit` rows were read, the clock passed `deadline`
+  // (checked every few rows, after the first) or the rows ended. False once they ended: the cursor
+  // is closed then.
+  bool Next(std::vector<long>& keys, std::size_t limit, Clock::time_point deadline);
+  bool IsOpen() const;
+  // Ends the query and its snapshot; nothing when closed. Never throws.
+  void Close() noexcept;
+
+  // The condition that finds the rows of `keys` in a query over the key's table, in the
+  // connection's dialect: "<field> IN (1,2)" on an embedded book, "<field> = ANY('{1,2}')" on a
+  // server book. An empty list finds nothing.
+  static std::string KeysCondition(const _Connection* connection, const char* field, const long* keys,
+                                   std::size_t count);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace ado

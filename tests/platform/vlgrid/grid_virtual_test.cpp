@@ -1,0 +1,117 @@
+// CVeloraGrid in virtual mode: rows added with a source set wait for their cells, and the grid
+// asks the source for them when it paints them or a caller reads one of them, in batches, once.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/vlgrid/grid.h"
+#include "platform/vlgrid/grid_control.h"
+
+namespace {
+
+// Fills column 1 of each row asked for with "r<row data>", and counts what was asked.
+class RecordingSource : public IVeloraGridSource {
+ public:
+  void OnGridFetchRows(CVeloraGrid* grid, const std::vector<int>& rows) override {
+    batches.push_back(rows);
+    for (const int row : rows) {
+      asked.push_back(row);
+      grid->SetCellValue(row, 1, CString(("r" + std::to_string(grid->GetRowData(row))).c_str()));
+      // Reading a row of the batch, or one still waiting, inside the fill asks for nothing.
+      (void)grid->GetCellValue(row, 1);
+      (void)grid->GetCellValue(grid->GetRows() - 1, 1);
+    }
+  }
+  std::vector<std::vector<int>> batches;
+  std::vector<int> asked;
+};
+
+class GridVirtualTest : public ::testing::Test {
+ protected:
+  static constexpr int kRows = 100000;
+  void SetUp() override {
+    grid.CreateData();
+    grid.SetCols(3);
+    grid.SetRowSource(&source);
+    AppendRows(kRows);
+    View()->resize(300, 300);
+    View()->show();
+    QApplication::processEvents();
+  }
+  void AppendRows(int count) {
+    const int first = grid.GetRows();
+    grid.SetRows(first + count);
+    for (int row = first; row < first + count; ++row) grid.SetRowData(row, 1000 + row);
+    grid.ReDraw();
+  }
+  QTableView* View() { return grid.Control().View(); }
+
+  CVeloraGrid grid;
+  RecordingSource source;
+};
+
+TEST_F(GridVirtualTest, ThePaintAsksForTheRowsItShowsOnly) {
+  const int shown = View()->rowAt(View()->viewport()->height() - 1) + 1;  // grid row of the last one shown
+  ASSERT_GT(shown, 3);
+  ASSERT_FALSE(source.asked.empty());
+  EXPECT_EQ(source.asked.front(), 1);
+  EXPECT_GE(*std::max_element(source.asked.begin(), source.asked.end()), shown);
+  EXPECT_LT(source.asked.size(), 200u);
+  EXPECT_EQ(View()->model()->index(0, 1).data().toString(), "r1001");
+
+  const size_t before = source.asked.size();
+  View()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.GetCellValue(kRows, 1).ToUtf8(), "r" + std::to_string(1000 + kRows));
+  EXPECT_LT(source.asked.size() - before, 200u) << "the last screen, not the rows between";
+  EXPECT_EQ(std::count(source.asked.begin(), source.asked.end(), kRows / 2), 0);
+}
+
+TEST_F(GridVirtualTest, EachRowIsAskedForOnceAndWalksGoInLongBatches) {
+  // A caller walking every row from the bottom up, as a move of all rows does.
+  for (int row = kRows; row >= 1; --row) ASSERT_EQ(grid.GetCellValue(row, 1).ToUtf8(), "r" + std::to_string(1000 + row));
+  std::vector<int> sorted = source.asked;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a row asked for twice";
+  EXPECT_EQ(sorted.size(), static_cast<size_t>(kRows));
+  EXPECT_LT(source.batches.size(), static_cast<size_t>(kRows / 1000 + 5));
+  for (const auto& batch : source.batches) EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end()));
+}
+
+TEST_F(GridVirtualTest, ARowGivenItsCellsByACallerIsNeverAskedFor) {
+  grid.SetCellValue(50000, 2, "own");
+  EXPECT_EQ(grid.GetCellValue(50000, 1).ToUtf8(), "");
+  EXPECT_EQ(grid.GetCellValue(50000, 2).ToUtf8(), "own");
+  EXPECT_EQ(std::count(source.asked.begin(), source.asked.end(), 50000), 0);
+  // A row that moves up keeps waiting; rows added without a source hold their own cells.
+  grid.RemoveRow(2);
+  EXPECT_EQ(grid.GetCellValue(49999, 2).ToUtf8(), "own");
+  EXPECT_EQ(grid.GetCellValue(60000, 1).ToUtf8(), "r" + std::to_string(1000 + 60001));
+  grid.SetRowSource(nullptr);
+  AppendRows(10);
+  const size_t before = source.asked.size();
+  EXPECT_EQ(grid.GetCellValue(grid.GetRows() - 1, 1).ToUtf8(), "");
+  EXPECT_EQ(source.asked.size(), before);
+}
+
+TEST_F(GridVirtualTest, RowsAppendedKeepTheSelectionAndTheModelContract) {
+  QAbstractItemModelTester tester(View()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  View()->selectionModel()->setCurrentIndex(View()->model()->index(4, 1), QItemSelectionModel::ClearAndSelect);
+  AppendRows(5000);
+  QApplication::processEvents();
+  EXPECT_EQ(View()->model()->rowCount(), kRows + 5000);
+  EXPECT_EQ(grid.GetFocusRow(), 5);
+  CList<CPoint, CPoint> cells;
+  grid.GetCellSelect(cells);
+  ASSERT_EQ(cells.GetCount(), 1);
+  EXPECT_EQ(cells.GetHead().y, 5);
+}
+
+}  // namespace
