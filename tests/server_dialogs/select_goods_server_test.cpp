@@ -8,6 +8,7 @@
 
 #include "frame/shared_state.h"
 #include "host/book/pg_book.h"
+#include "platform/ado/open_observer.h"
 #include "tests/dialogs/select_goods/select_goods_fixture.h"
 #include "tests/platform/ado_pg/pg_server.h"
 #include "tests/support/connection.h"

@@ -51,7 +51,7 @@ class GridVirtualTest : public ::testing::Test {
     for (int row = first; row < first + count; ++row) grid.SetRowData(row, 1000 + row);
     grid.ReDraw();
   }
-  QTableView* View() { return grid.Control().View(); }
+  QTableView* View() { return grid.View(); }
 
   CVeloraGrid grid;
   RecordingSource source;
