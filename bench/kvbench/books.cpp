@@ -53,7 +53,9 @@ void CloseSharedSlots() {
 sqlite3* OpenBare(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-      ado::RegisterBookCollations(db) != SQLITE_OK)
+      ado::RegisterBookCollations(db) != SQLITE_OK ||
+      // the module's connections read through mapped pages too
+      sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw std::runtime_error("cannot open " + path);
   return db;
 }

@@ -23,12 +23,27 @@ bool PaintWatch::eventFilter(QObject* /*watched*/, QEvent* event) {
   return false;
 }
 
-void PaintWatch::Wait() {
+bool PaintWatch::AfterPaint::eventFilter(QObject* watched, QEvent* event) {
+  // The paint's own events (those sent to the painted widget itself) belong to it.
+  if (m_watch.m_painted && !m_watch.m_ended && watched != m_watch.m_widget && event->type() != QEvent::Paint) {
+    m_watch.m_ended = true;
+    m_watch.m_endedAt = Clock::now();
+  }
+  return false;
+}
+
+Clock::time_point PaintWatch::Wait() {
   const auto start = Clock::now();
+  QCoreApplication::instance()->installEventFilter(&m_afterPaint);
   while (!m_painted) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (SecondsSince(start) > 120) throw std::runtime_error("a widget was never painted");
+    if (SecondsSince(start) > 120) {
+      QCoreApplication::instance()->removeEventFilter(&m_afterPaint);
+      throw std::runtime_error("a widget was never painted");
+    }
   }
+  QCoreApplication::instance()->removeEventFilter(&m_afterPaint);
+  return m_ended ? m_endedAt : Clock::now();
 }
 
 void Settle() {

@@ -94,6 +94,7 @@ class ListSession : public Session {
   // Every case starts from a full list, as a clerk's click replaces the list shown; the freeing
   // of the old list is in the clock. The scrolls start at the top.
   void Reset(const std::string& name) override {
+    WaitForFullList();
     if (name == "floor" && m_rows.empty()) ReadListRows(m_bare, m_sql, m_rows);
     if (name == "floor 30" && m_firstRows.empty()) ReadListRows(m_bare, m_sql, m_firstRows, kFirstScreenRows);
     if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_sql), m_db);
@@ -182,12 +183,21 @@ class ListSession : public Session {
   }
 
  private:
+  // The ids after the first screen come in slices from the event loop; every click replaces a
+  // full list.
+  void WaitForFullList() {
+    const auto start = Clock::now();
+    while (m_listed > 0 && m_grid.GetRows() - 1 < m_listed) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (SecondsSince(start) > 120) throw std::runtime_error("the list never filled");
+    }
+  }
+
   static double TimeToPaint(PaintWatch& watch, const std::function<void()>& step) {
     watch.Arm();
     const auto start = Clock::now();
     step();
-    watch.Wait();
-    return SecondsSince(start);
+    return std::chrono::duration<double>(watch.Wait() - start).count();
   }
 
   // The clerk's step of this group.
