@@ -31,7 +31,7 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
   if (!m_bOrderAsc) sql += " DESC";
   m_gridGoods.SetRows(1);
   if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
-  m_listIds->Close();  // a fill still running gives way
+  m_listIds->Close();              // a fill still running gives way
   m_listExcluded = m_mapNoSelect;  // the exclusions of the click, for every slice
   GuardDatabase([&] {
     m_listIds->Open(KVCtn().operator->(), _bstr_t(sql.GetString()), "nID_Gd");

@@ -35,7 +35,8 @@ CString BranchQuery(const CString& grade) {
 }
 
 CString CellQuery(const std::string& condition) {
-  return CString("SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE ") + CString(condition);
+  return CString("SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE ") +
+         CString(condition);
 }
 
 CString DemandQuery(int nDemandType, const CString& key) {

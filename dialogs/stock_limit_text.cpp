@@ -1,7 +1,7 @@
 #include "dialogs/stock_limit_text.h"
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -81,8 +81,7 @@ double ReadLimitNumber(const CString& text) { return NumberOf(LeadingNumber(text
 LimitNumber::LimitNumber(const CString& cleaned, int scale) {
   const std::string_view number = LeadingNumber(cleaned);
   m_dValue = NumberOf(number);
-  if (number.empty())
-    m_bDecimal = com::MakeDecimal(0, scale < 0 ? 0 : scale, false, m_decimal);
+  if (number.empty()) m_bDecimal = com::MakeDecimal(0, scale < 0 ? 0 : scale, false, m_decimal);
   else
     m_bDecimal = scale < 0 ? com::DecimalFromText(number, m_decimal) : com::DecimalFromText(number, scale, m_decimal);
 }

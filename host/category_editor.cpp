@@ -28,9 +28,10 @@ long AddUnderLock(long parentId, const CString& name, NewCategory& added) {
   CString parent;
   if (!GradeOf(parentId, parent)) return -1;
   CString sql;
-  sql.Format("SELECT COALESCE(MAX(CAST(substr(sGrade_Sort, %d) AS INTEGER)), 0) FROM [Sort] "
-             "WHERE length(sGrade_Sort)=%d AND %s",
-             parent.GetLength() + 1, parent.GetLength() + 2, BranchCondition(parent).GetString());
+  sql.Format(
+      "SELECT COALESCE(MAX(CAST(substr(sGrade_Sort, %d) AS INTEGER)), 0) FROM [Sort] "
+      "WHERE length(sGrade_Sort)=%d AND %s",
+      parent.GetLength() + 1, parent.GetLength() + 2, BranchCondition(parent).GetString());
   const long next = QueryNumber(sql, 0) + 1;
   if (next > 99) return -1;
   CString grade;

@@ -7,10 +7,10 @@
 namespace kvbench {
 
 struct Options {
-  std::string books;         // the book folder (empty: $KV_BENCH_BOOKS, else /tmp/kvbench-books)
-  std::string out;           // the JSON file (empty: kvbench.json beside the program)
+  std::string books;  // the book folder (empty: $KV_BENCH_BOOKS, else /tmp/kvbench-books)
+  std::string out;    // the JSON file (empty: kvbench.json beside the program)
   std::string only;
-  std::string profileCase;   // --profile CASE: that case alone, for a profiler
+  std::string profileCase;  // --profile CASE: that case alone, for a profiler
   bool memory = true;
   bool quick = false;
   bool checkDecimals = false;

@@ -2,13 +2,13 @@
 // on the name title, the 查询 button) to the first paint of the list, in the real dialog run
 // modally on a scale book; the whole list, the scrolls, and the bare loop and Qt's lazy model
 // over the same query text.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QComboBox>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "bench/kvbench/books.h"
 #include "bench/kvbench/floor.h"
@@ -247,8 +247,8 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
       group.name = name;
       // The rows listed: every goods item, or those whose name holds the keyword (counted once).
       group.rows = goods;
-      group.cases = {"floor", "floor 30", "module", "module full", "scroll end", "page down", "QSqlQueryModel",
-                     "snapshot"};
+      group.cases = {"floor",      "floor 30",  "module",         "module full",
+                     "scroll end", "page down", "QSqlQueryModel", "snapshot"};
       group.memoryCases = {"floor", "module", "QSqlQueryModel"};
       group.rounds = goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds;
       const ListKind k = kind;

@@ -51,10 +51,18 @@ int Generate(const std::vector<std::string>& args) {
   if (command == "mend") {
     if (args.size() != 2 || !ado::pg::NamesPostgreSql(path)) return Usage();
     switch (book::MendServerBook(path, &error)) {
-      case book::MendResult::Current: std::printf("the book is up to date\n"); return 0;
-      case book::MendResult::Mended: std::printf("the book was brought up to date\n"); return 0;
-      case book::MendResult::NoBook: std::fprintf(stderr, "kvbookgen: the database holds no book\n"); return 1;
-      case book::MendResult::Refused: std::fprintf(stderr, "kvbookgen: %s\n", error.c_str()); return 1;
+      case book::MendResult::Current:
+        std::printf("the book is up to date\n");
+        return 0;
+      case book::MendResult::Mended:
+        std::printf("the book was brought up to date\n");
+        return 0;
+      case book::MendResult::NoBook:
+        std::fprintf(stderr, "kvbookgen: the database holds no book\n");
+        return 1;
+      case book::MendResult::Refused:
+        std::fprintf(stderr, "kvbookgen: %s\n", error.c_str());
+        return 1;
     }
   }
   const auto start = std::chrono::steady_clock::now();

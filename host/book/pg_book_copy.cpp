@@ -37,9 +37,15 @@ const std::vector<Table>& BookTables() {
       {"Purview", {{"nOpID_Pur", Kind::Integer}, {"nType_Pur", Kind::Integer}}},
       {"Sort", {{"nID_Sort", Kind::Integer}, {"sName_Sort", Kind::Text}, {"sGrade_Sort", Kind::Text}}},
       {"Goods",
-       {{"nID_Gd", Kind::Integer}, {"nSortID_Gd", Kind::Integer}, {"sCode_Gd", Kind::Text}, {"sName_Gd", Kind::Text},
-        {"sSpec_Gd", Kind::Text}, {"sUnit_Gd", Kind::Text}, {"deInPrice_Gd", Kind::Hundredths},
-        {"deOutPrice_Gd", Kind::Hundredths}, {"deLowerStock_Gd", Kind::Hundredths},
+       {{"nID_Gd", Kind::Integer},
+        {"nSortID_Gd", Kind::Integer},
+        {"sCode_Gd", Kind::Text},
+        {"sName_Gd", Kind::Text},
+        {"sSpec_Gd", Kind::Text},
+        {"sUnit_Gd", Kind::Text},
+        {"deInPrice_Gd", Kind::Hundredths},
+        {"deOutPrice_Gd", Kind::Hundredths},
+        {"deLowerStock_Gd", Kind::Hundredths},
         {"deUpperStock_Gd", Kind::Hundredths}}},
   };
   return tables;

@@ -33,6 +33,8 @@ bool InCodePage936(char16_t unit) {
 // The inserts of `table` without an id get the largest id in use plus one. Every insert takes the
 // table's id lock until its transaction ends, so the largest id is read with the rows of every
 // earlier writer committed, whether it took an id or wrote one.
+// The SQL texts keep their own lines.
+// clang-format off
 std::vector<std::string> NextIdSql(const char* table, const char* key, int lock) {
   const std::string function = std::string("\"") + table + "_NextId\"";
   return {std::string("ALTER TABLE \"") + table + "\" ALTER COLUMN \"" + key + "\" DROP IDENTITY IF EXISTS",
@@ -48,6 +50,7 @@ std::vector<std::string> NextIdSql(const char* table, const char* key, int lock)
           "CREATE OR REPLACE TRIGGER " + function + " BEFORE INSERT ON \"" + table + "\" FOR EACH ROW EXECUTE FUNCTION " +
               function + "()"};
 }
+// clang-format on
 
 }  // namespace
 
@@ -68,9 +71,11 @@ std::string GbkKeyFunctionSql() {
   }
   // GB18030 writes every other character of the code page with its code page 936 bytes; "€" goes
   // to U+0080 (gone by then: it is no character of the code page), which GB18030 writes 81 30 81 30.
+  // clang-format off
   return "CREATE OR REPLACE FUNCTION gbk_key(text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
          " SELECT convert_to(translate(regexp_replace($1, '[^" + allowed +
          "]', '?', 'g'), U&'\\20AC', U&'\\0080'), 'GB18030') || '\\x00'::bytea || convert_to($1, 'UTF8') $$";
+  // clang-format on
 }
 
 std::vector<std::string> ServerSchemaMendSql() {
@@ -113,6 +118,7 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
   try {
     session.Open(connectionString, 5000);
     session.SetStatementTimeout(3600 * 1000);  // the indexes of a large book take their time
+    // clang-format off
     auto state = [&] {
       return value(
           "SELECT CASE WHEN to_regclass('\"Sort\"') IS NULL OR to_regclass('\"Goods\"') IS NULL THEN 'none'"
@@ -121,6 +127,7 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
           " WHEN NOT pg_has_role((SELECT relowner FROM pg_class WHERE oid = to_regclass('\"Goods\"')), 'USAGE')"
           " THEN 'other' ELSE 'old' END");
     };
+    // clang-format on
     const std::string found = state();
     if (found == "none") return MendResult::NoBook;
     if (found == "current") return MendResult::Current;

@@ -25,10 +25,10 @@ std::vector<std::string> ServerSearchIndexSql();
 std::string GbkKeyFunctionSql();
 
 enum class MendResult {
-  Current,     // the book had everything already
-  Mended,      // it was brought up to date
-  NoBook,      // the database holds no book: nothing was done
-  Refused,     // no connection, or the role may not change the schema: nothing was changed
+  Current,  // the book had everything already
+  Mended,   // it was brought up to date
+  NoBook,   // the database holds no book: nothing was done
+  Refused,  // no connection, or the role may not change the schema: nothing was changed
 };
 // Brings the book in the database named by `connectionString` up to date, under the book's
 // write lock; `error` (may be null) tells why when Refused.

@@ -23,7 +23,8 @@ bool ReadPrecisionScale(std::string_view s, int& precision, int& scale) {
   auto number = [&](int& out) {
     const size_t start = i;
     out = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i - start < 4) out = out * 10 + (s[i++] - '0');
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i - start < 4)
+      out = out * 10 + (s[i++] - '0');
     return i > start && (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i])));
   };
   scale = 0;

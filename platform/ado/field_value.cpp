@@ -39,9 +39,9 @@ void RequireKept(const DECIMAL& d, const ColumnType& type, const std::string& fi
   const bool fraction = m % Pow10(d.scale) != 0;
   const bool tooLarge = type.precision > 0 && type.precision <= 38 && m >= Pow10(type.precision);
   if (!tooLarge && !(fraction && m >= Pow10(kDoubleDigits))) return;
-  const std::string why = tooLarge ? "it keeps " + std::to_string(type.precision - type.scale) + " digits before the point"
-                                   : "it keeps a value with a fraction to " + std::to_string(kDoubleDigits) +
-                                         " digits in all";
+  const std::string why =
+      tooLarge ? "it keeps " + std::to_string(type.precision - type.scale) + " digits before the point"
+               : "it keeps a value with a fraction to " + std::to_string(kDoubleDigits) + " digits in all";
   Raise(DISP_E_OVERFLOW,
         "The value " + com::DecimalToScaledText(d) + " does not fit field \"" + field + "\": " + why + ".");
 }

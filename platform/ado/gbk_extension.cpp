@@ -10,7 +10,7 @@ SQLITE_EXTENSION_INIT1
 
 // The entry point the engine derives from the file name kvgbk.so.
 extern "C" [[gnu::visibility("default")]] int sqlite3_kvgbk_init(sqlite3* db, char** error,
-                                                               const sqlite3_api_routines* api) {
+                                                                 const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   try {
     // The code page tables are built here, once, so that a comparison never meets a failure it

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "platform/ado/field_index.h"
-#include "platform/ado/open_observer.h"
 #include "platform/ado/field_value.h"
+#include "platform/ado/open_observer.h"
 #include "platform/ado/pg/pg_recordset.h"
 #include "platform/ado/pg/pg_session.h"
 #include "platform/ado/provider_error.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/ado/ado.h"
-#include "platform/ado/open_observer.h"
 #include "platform/ado/field_index.h"
 #include "platform/ado/field_value.h"
+#include "platform/ado/open_observer.h"
 #include "platform/ado/pg/pg_recordset.h"
 #include "platform/ado/provider_error.h"
 #include "platform/ado/result_columns.h"
@@ -147,7 +147,8 @@ HRESULT _Recordset::Open(const _variant_t& source, _Connection* activeConnection
                          LockTypeEnum lockType, long options) {
   return ado::detail::Guarded([&]() {
     if (OpenObserver())
-      ado::detail::NotifyOpen({source.vt == VT_BSTR ? source.TextValue().Utf8() : std::string(), cursorType, lockType, options});
+      ado::detail::NotifyOpen(
+          {source.vt == VT_BSTR ? source.TextValue().Utf8() : std::string(), cursorType, lockType, options});
     Impl& r = *m_impl;
     if (r.open) Raise(AdoError(adErrObjectOpen), "The recordset is open already; close it first.");
     sqlite3* db = activeConnection ? HandleOf(*activeConnection) : nullptr;

@@ -73,11 +73,11 @@ struct AFX_MSGMAP {
    }},
 
 // void OnTimer(UINT_PTR nIDEvent)
-#define ON_WM_TIMER()                                                        \
-  {WM_TIMER, 0, 0, [](AFX_THUNK_ARGS) -> BOOL {                              \
-     static_cast<ThisClass*>(pWnd)->OnTimer(static_cast<UINT_PTR>(wParam));  \
-     *pResult = 0;                                                           \
-     return TRUE;                                                            \
+#define ON_WM_TIMER()                                                       \
+  {WM_TIMER, 0, 0, [](AFX_THUNK_ARGS) -> BOOL {                             \
+     static_cast<ThisClass*>(pWnd)->OnTimer(static_cast<UINT_PTR>(wParam)); \
+     *pResult = 0;                                                          \
+     return TRUE;                                                           \
    }},
 
 // void OnDestroy()

@@ -16,8 +16,8 @@ namespace {
 QtMessageHandler g_passOn = nullptr;
 
 void DropHeadlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg &&
-      (message == "This plugin does not support setting window masks" || message == "This plugin does not support raise()"))
+  if (type == QtWarningMsg && (message == "This plugin does not support setting window masks" ||
+                               message == "This plugin does not support raise()"))
     return;
   if (g_passOn) g_passOn(type, context, message);
 }

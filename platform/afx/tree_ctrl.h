@@ -3,8 +3,8 @@
 // The items live in a node store of the control's own (first child, next sibling, parent, last
 // child), so every navigation step and every append is O(1); a Qt item model shows the store in
 // the tree view window from the moment the window is first shown (a tree filled while hidden, as
-// a dialog fills it in OnInitDialog, costs no view updates). An HTREEITEM stays valid until its item is deleted; a stale handle is
-// refused (NULL, FALSE, 0 or an empty text), it never reaches another item.
+// a dialog fills it in OnInitDialog, costs no view updates). An HTREEITEM stays valid until its item is deleted; a
+// stale handle is refused (NULL, FALSE, 0 or an empty text), it never reaches another item.
 //
 // Where this control differs from the Windows tree control:
 // - Without a window (constructed, not created, or after the window is destroyed) the item

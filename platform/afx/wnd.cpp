@@ -352,9 +352,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer) {
   KillTimer(nIDEvent);
   auto* timer = new QTimer(widget);
   timer->setObjectName(TimerName(nIDEvent));
-  QObject::connect(timer, &QTimer::timeout, widget, [widget, nIDEvent] {
-    CWnd::FromHandle(ToHandle(widget))->SendMessage(WM_TIMER, nIDEvent, 0);
-  });
+  QObject::connect(timer, &QTimer::timeout, widget,
+                   [widget, nIDEvent] { CWnd::FromHandle(ToHandle(widget))->SendMessage(WM_TIMER, nIDEvent, 0); });
   timer->start(static_cast<int>(nElapse));
   return nIDEvent;
 }

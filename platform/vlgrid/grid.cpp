@@ -105,7 +105,8 @@ int CVeloraGrid::LookupCol(const CString& strKey) const { return m_control->Stor
 void CVeloraGrid::SetCellValue(int nRow, int nCol, const CString& strValue) {
   vlgrid::CellStore& store = m_control->Store();
   if (store.IsVirtual()) store.SetWaiting(nRow, false);
-  if (store.SetText(nRow, nCol, strValue.str()) && !m_control->Fetch().Filling()) m_control->Model().NoteContentChange();
+  if (store.SetText(nRow, nCol, strValue.str()) && !m_control->Fetch().Filling())
+    m_control->Model().NoteContentChange();
 }
 CString CVeloraGrid::GetCellValue(int nRow, int nCol) const {
   m_control->Fetch().Need(nRow);

@@ -3,9 +3,9 @@
 //
 // The model shows a snapshot of the store's shape: row and column counts change only in Sync,
 // with one reset (shape changed or rows removed), one insertion (rows added at the end only) or
-// one dataChanged over everything (texts, links, alignments). Callers note their changes; the first note of a batch queues a Sync for
-// the event loop, so a batch costs one signal however many calls it makes. Texts are converted
-// from code page 936 when the view asks for them, that is for the visible cells only.
+// one dataChanged over everything (texts, links, alignments). Callers note their changes; the first note of a batch
+// queues a Sync for the event loop, so a batch costs one signal however many calls it makes. Texts are converted from
+// code page 936 when the view asks for them, that is for the visible cells only.
 #pragma once
 
 #include <QAbstractTableModel>

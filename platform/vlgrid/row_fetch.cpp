@@ -7,8 +7,8 @@
 namespace vlgrid {
 
 namespace {
-constexpr int kScreenRows = 96;   // a batch for a paint: more than a screen shows
-constexpr int kWalkRows = 1024;   // a batch for a walk over many rows in a row
+constexpr int kScreenRows = 96;  // a batch for a paint: more than a screen shows
+constexpr int kWalkRows = 1024;  // a batch for a walk over many rows in a row
 }  // namespace
 
 void RowFetch::SetSource(IVeloraGridSource* source) {
@@ -20,7 +20,7 @@ void RowFetch::SetSource(IVeloraGridSource* source) {
 void RowFetch::CollectBatch(int row, std::vector<int>& rows) const {
   int first = row, end = row + kScreenRows;
   if (row + 1 == m_lastFirst) first = row - kWalkRows + 1, end = row + 1;  // walking up
-  else if (row == m_lastEnd) end = row + kWalkRows;                       // walking down
+  else if (row == m_lastEnd) end = row + kWalkRows;                        // walking down
   first = std::max(first, 1);
   end = std::min(end, m_store.Rows());
   for (int r = first; r < end; ++r)

@@ -42,7 +42,8 @@ std::string Masked(std::string message, const std::vector<std::pair<std::string,
     if (key != "port" && key != "connect_timeout" && key != "sslmode" && !value.empty()) values.push_back(value);
   std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
   for (const std::string& value : values) {
-    for (size_t at = 0; (at = message.find(value, at)) != std::string::npos; at += 3) message.replace(at, value.size(), "***");
+    for (size_t at = 0; (at = message.find(value, at)) != std::string::npos; at += 3)
+      message.replace(at, value.size(), "***");
   }
   return message;
 }
@@ -92,7 +93,8 @@ pg_conn* Session::Connect(int attemptsUntilMs) const {
     keywords.push_back(key);
     values.push_back(value);
   }
-  if (std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return p.first == "connect_timeout"; })) {
+  if (std::none_of(m_parameters.begin(), m_parameters.end(),
+                   [](const auto& p) { return p.first == "connect_timeout"; })) {
     keywords.push_back("connect_timeout");
     values.push_back(timeout.c_str());
   }
@@ -190,7 +192,8 @@ Result Session::RoundTrip(const std::string& sql, const std::vector<std::optiona
 }
 
 void Session::RaiseUnanswered() const {
-  Raise(E_FAIL, "The server did not answer within " + std::to_string((m_statementTimeoutMs + kAnswerGraceMs + 999) / 1000) +
+  Raise(E_FAIL, "The server did not answer within " +
+                    std::to_string((m_statementTimeoutMs + kAnswerGraceMs + 999) / 1000) +
                     " s; the connection is closed.");
 }
 

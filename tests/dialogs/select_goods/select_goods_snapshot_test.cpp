@@ -30,7 +30,7 @@ using kvtest::Ids;
 using kvtest::SqlTrace;
 using kvtest::View;
 
-constexpr int kExtraGoods = 40000;  // goods 7 and up, besides the fixture's six
+constexpr int kExtraGoods = 40000;        // goods 7 and up, besides the fixture's six
 constexpr int kListed = kExtraGoods + 5;  // goods 6 has no category row
 
 // The goods read by id for the list's cells: the ids in the cell queries since the last Clear.
@@ -67,7 +67,8 @@ class SelectGoodsSnapshotTest : public kvtest::SelectGoodsTest {
     book.Exec(
         "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kExtraGoods + 6) +
         ") INSERT INTO Goods (nID_Gd, nSortID_Gd, sCode_Gd, sName_Gd, sSpec_Gd, sUnit_Gd, deInPrice_Gd, deOutPrice_Gd)"
-        " SELECT i, 3 + i % 2, printf('H%03d', i % 997), '货' || (i % 13), CASE WHEN i % 11 = 0 THEN NULL ELSE i % 17 END,"
+        " SELECT i, 3 + i % 2, printf('H%03d', i % 997), '货' || (i % 13), CASE WHEN i % 11 = 0 THEN NULL ELSE i % 17 "
+        "END,"
         " '个', i * 1.5, NULL FROM n");
     SqlTrace::Clear();
   }

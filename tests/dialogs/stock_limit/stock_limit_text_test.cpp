@@ -39,14 +39,14 @@ TEST(StockLimitText, TheLongestLeadingDecimalNumberGivesTheValue) {
       {".5", 0.5},
       {"5.", 5},
       {"-.5x", -0.5},
-      {"1e", 1},      // an exponent without digits is not part of the number
+      {"1e", 1},  // an exponent without digits is not part of the number
       {"1e+", 1},
       {"2E-1", 0.2},
       {"1.e3", 1000},
       {"+5", 5},
       {"-12.5abc", -12.5},
-      {"0x10", 0},     // no hexadecimal: the number is the "0"
-      {"inf", 0},      // nor infinity or nan by name
+      {"0x10", 0},  // no hexadecimal: the number is the "0"
+      {"inf", 0},   // nor infinity or nan by name
       {"nan", 0},
       {"-infinity", 0},
       {"1e400", inf},  // beyond the double range: infinity
@@ -57,7 +57,7 @@ TEST(StockLimitText, TheLongestLeadingDecimalNumberGivesTheValue) {
       {".", 0},
       {"+", 0},
       {"-.e5", 0},
-      {" 5", 5},       // a blank left where a comma stood is skipped, as the book skips it
+      {" 5", 5},  // a blank left where a comma stood is skipped, as the book skips it
       {"\t-5", -5},
       {"- 5", 0},
       {"1234.50", 1234.5},

@@ -10,11 +10,11 @@
 
 #include "host/book/book_generator.h"
 #include "host/book/pg_schema_mend.h"
-#include "platform/com/com_error.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/collations.h"
 #include "platform/ado/pg/pg_recordset.h"
 #include "platform/ado/pg/pg_session.h"
+#include "platform/com/com_error.h"
 #include "tests/platform/ado_pg/pg_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -150,10 +150,11 @@ TEST_F(PgBookTest, AnOlderBookIsMendedAndLosesNothing) {
   EXPECT_EQ(db->Query("SELECT count(*) || ' ' || string_agg(\"sGrade_Sort\", ',' ORDER BY \"nID_Sort\") FROM \"Sort\""),
             "3 ,01,02");
   EXPECT_EQ(db->Query("SELECT count(*) FROM \"Goods\""), "2");
-  EXPECT_EQ(db->Query("SELECT string_agg(indexrelid::regclass::text, ',' ORDER BY indexrelid::regclass::text) FROM pg_index "
-                      "WHERE indrelid = '\"Goods\"'::regclass AND NOT indisprimary"),
-            "\"Goods_CodeOrder\",\"Goods_CodeWords\",\"Goods_NameOrder\",\"Goods_NameWords\",\"Goods_SpecOrder\","
-            "\"Goods_SpecWords\"")
+  EXPECT_EQ(
+      db->Query("SELECT string_agg(indexrelid::regclass::text, ',' ORDER BY indexrelid::regclass::text) FROM pg_index "
+                "WHERE indrelid = '\"Goods\"'::regclass AND NOT indisprimary"),
+      "\"Goods_CodeOrder\",\"Goods_CodeWords\",\"Goods_NameOrder\",\"Goods_NameWords\",\"Goods_SpecOrder\","
+      "\"Goods_SpecWords\"")
       << "the plain ascending indexes replaced";
   ado::pg::Session after;
   after.Open(db->connectionString(), 5000);

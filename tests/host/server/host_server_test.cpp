@@ -101,7 +101,8 @@ TEST_F(HostServer, ATourGoesOnThroughARestartOfTheServer) {
   kvtest::HeldConnection watcher(cluster.connectionString());
   bool waiting = false;
   for (int i = 0; i < 400 && !waiting; ++i) {
-    waiting = watcher.Query("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = '\"Purview\"'::regclass") != "0";
+    waiting =
+        watcher.Query("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = '\"Purview\"'::regclass") != "0";
     if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(waiting) << "the host never reached the operator right";

@@ -40,8 +40,8 @@ struct WriterReport {
 bool ParseReport(const std::string& output, int writer, WriterReport& report, std::vector<Turn>& turns) {
   std::istringstream in(output);
   std::string line;
-  if (!std::getline(in, line) || std::sscanf(line.c_str(), "stores=%ld errors=%ld slowest_wait_us=%lld",
-                                             &report.stores, &report.errors, &report.slowestUs) != 3)
+  if (!std::getline(in, line) || std::sscanf(line.c_str(), "stores=%ld errors=%ld slowest_wait_us=%lld", &report.stores,
+                                             &report.errors, &report.slowestUs) != 3)
     return false;
   while (std::getline(in, line)) {
     Turn t;
@@ -64,7 +64,8 @@ TEST_F(FairWritersTest, FourProcessesStoringInTightLoopsAreServedInTurnWithoutBu
   constexpr int kWriters = 4;
   std::vector<std::unique_ptr<WriterProcess>> processes;
   for (int w = 0; w < kWriters; ++w) {
-    processes.push_back(std::make_unique<WriterProcess>(KV_FAIR_WRITER, std::vector<std::string>{path, seconds, timeoutMs}));
+    processes.push_back(
+        std::make_unique<WriterProcess>(KV_FAIR_WRITER, std::vector<std::string>{path, seconds, timeoutMs}));
     ASSERT_TRUE(processes.back()->started());
   }
   std::vector<WriterReport> reports(kWriters);

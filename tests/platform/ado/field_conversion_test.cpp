@@ -22,13 +22,20 @@ TEST(DeclaredType, KindPrecisionAndScale) {
     int scale;
     int precision;
   } cases[] = {
-      {"DECIMAL(18,2)", ColumnKind::Decimal, 2, 18},  {"numeric ( 10 , 4 )", ColumnKind::Decimal, 4, 10},
-      {"Decimal(9)", ColumnKind::Decimal, 0, 9},      {"DECIMAL", ColumnKind::Numeric, 0, 0},
-      {"DECIMAL(40,30)", ColumnKind::Numeric, 0, 0},  {"DECIMAL(18,2) NOT", ColumnKind::Numeric, 0, 0},
-      {"INTEGER", ColumnKind::Integer, 0, 0},         {"BIGINT", ColumnKind::Integer, 0, 0},
-      {"VARCHAR(20)", ColumnKind::Text, 0, 0},        {"TEXT", ColumnKind::Text, 0, 0},
-      {"DOUBLE PRECISION", ColumnKind::Real, 0, 0},   {"BLOB", ColumnKind::Untyped, 0, 0},
-      {"", ColumnKind::Untyped, 0, 0},                {"DATETIME", ColumnKind::Numeric, 0, 0},
+      {"DECIMAL(18,2)", ColumnKind::Decimal, 2, 18},
+      {"numeric ( 10 , 4 )", ColumnKind::Decimal, 4, 10},
+      {"Decimal(9)", ColumnKind::Decimal, 0, 9},
+      {"DECIMAL", ColumnKind::Numeric, 0, 0},
+      {"DECIMAL(40,30)", ColumnKind::Numeric, 0, 0},
+      {"DECIMAL(18,2) NOT", ColumnKind::Numeric, 0, 0},
+      {"INTEGER", ColumnKind::Integer, 0, 0},
+      {"BIGINT", ColumnKind::Integer, 0, 0},
+      {"VARCHAR(20)", ColumnKind::Text, 0, 0},
+      {"TEXT", ColumnKind::Text, 0, 0},
+      {"DOUBLE PRECISION", ColumnKind::Real, 0, 0},
+      {"BLOB", ColumnKind::Untyped, 0, 0},
+      {"", ColumnKind::Untyped, 0, 0},
+      {"DATETIME", ColumnKind::Numeric, 0, 0},
   };
   for (const Case& c : cases) {
     const ado::detail::ColumnType t = ado::detail::ClassifyDeclaredType(c.declared);

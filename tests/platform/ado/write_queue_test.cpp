@@ -83,9 +83,10 @@ TEST_F(WriteQueueTest, AStoppedWaiterCostsTheNextWriterNothingBeyondTheHoldersTi
   ASSERT_TRUE(queued) << "the next writer never queued";
   ASSERT_TRUE(nextIn) << "the next writer failed";
   EXPECT_LT(in - asked, milliseconds(timeoutMs)) << "the next writer waited out its timeout";
-  std::printf("stopped waiter, timeout %d ms: the book was free from %lld ms on, the next writer got in at %lld ms "
-              "(%lld ms after the holder's commit)\n",
-              timeoutMs, Ms(freed - asked), Ms(in - asked), Ms(in - freed));
+  std::printf(
+      "stopped waiter, timeout %d ms: the book was free from %lld ms on, the next writer got in at %lld ms "
+      "(%lld ms after the holder's commit)\n",
+      timeoutMs, Ms(freed - asked), Ms(in - asked), Ms(in - freed));
 }
 
 // A stopped process is told from a running one, and a pid from another process that had it.

@@ -20,8 +20,8 @@
 #include "platform/com/decimal.h"
 #include "platform/win32/codepage.h"
 #include "tests/platform/ado_pg/pg_server.h"
-#include "tests/support/com_raised.h"
 #include "tests/support/book_file.h"
+#include "tests/support/com_raised.h"
 #include "tests/support/utf8_of.h"
 
 namespace {
@@ -328,10 +328,8 @@ TEST_P(BothProvidersTest, ADecimalIsKeptExactlyOrRefusedWithTheOverflowError) {
 // A double stored in a decimal column by another program reads rounded to the scale, and one
 // that rounds to zero without a minus sign: the server's NUMERIC has no negative zero.
 TEST_P(BothProvidersTest, ADoubleThatRoundsToZeroReadsWithoutItsSign) {
-  if (server)
-    server->Exec("UPDATE \"Goods\" SET \"deInPrice_Gd\"=-0.004 WHERE \"nID_Gd\"=3");
-  else
-    lite.Exec("UPDATE Goods SET deInPrice_Gd=-0.004 WHERE nID_Gd=3");
+  if (server) server->Exec("UPDATE \"Goods\" SET \"deInPrice_Gd\"=-0.004 WHERE \"nID_Gd\"=3");
+  else lite.Exec("UPDATE Goods SET deInPrice_Gd=-0.004 WHERE nID_Gd=3");
   _RecordsetPtr r = Query(Connect(), "SELECT * FROM Goods WHERE nID_Gd=3");
   EXPECT_EQ(Decimal(r, "deInPrice_Gd"), "0.00");
   r->Close();

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <clocale>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/pg/pg_recordset.h"

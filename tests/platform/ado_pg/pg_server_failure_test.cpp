@@ -18,13 +18,13 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using ado::pg::Recordset;
 using ado::pg::Session;
 using kvtest::Code;
 using kvtest::Description;
 using kvtest::Raised;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }

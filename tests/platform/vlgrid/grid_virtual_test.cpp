@@ -76,7 +76,8 @@ TEST_F(GridVirtualTest, ThePaintAsksForTheRowsItShowsOnly) {
 
 TEST_F(GridVirtualTest, EachRowIsAskedForOnceAndWalksGoInLongBatches) {
   // A caller walking every row from the bottom up, as a move of all rows does.
-  for (int row = kRows; row >= 1; --row) ASSERT_EQ(grid.GetCellValue(row, 1).ToUtf8(), "r" + std::to_string(1000 + row));
+  for (int row = kRows; row >= 1; --row)
+    ASSERT_EQ(grid.GetCellValue(row, 1).ToUtf8(), "r" + std::to_string(1000 + row));
   std::vector<int> sorted = source.asked;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a row asked for twice";
