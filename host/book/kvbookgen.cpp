@@ -2,10 +2,13 @@
 //   kvbookgen demo <path>
 //   kvbookgen scale <path> <categories> <goods>
 //   kvbookgen copy <path> <server>
+//   kvbookgen grant <server> <role>
 // <path> is an SQLite file, or a server database given by its connection string
 // ("Provider=PostgreSQL;Host=...;Database=..."), which must exist and hold no book yet; "copy"
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
-// checked after writing: its rows are counted and summed up again there.
+// checked after writing: its rows are counted and summed up again there. The owner of the server
+// database writes the book there; "grant" then gives a clerk's role what the module and the host
+// need of it (pg_book.h).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@ int Usage() {
                "usage: kvbookgen demo <path>\n"
                "       kvbookgen scale <path> <categories> <goods>\n"
                "       kvbookgen copy <path> <server>\n"
+               "       kvbookgen grant <server> <role>\n"
                "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"\n");
   return 2;
 }
@@ -51,6 +55,13 @@ int main(int argc, char** argv) {
     if (!ParseCount(argv[3], categories) || !ParseCount(argv[4], goods)) return Usage();
     ok = server ? book::CreateScaleServerBook(path, categories, goods, &report, &error)
                 : book::CreateScaleBook(path, categories, goods, &error);
+  } else if (command == "grant" && argc == 4 && server) {
+    if (!book::GrantClerk(path, argv[3], &error)) {
+      std::fprintf(stderr, "kvbookgen: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("granted the book to %s\n", argv[3]);
+    return 0;
   } else if (command == "copy" && argc == 4 && !server && ado::pg::NamesPostgreSql(argv[3])) {
     target = argv[3];
     ok = book::CopyBookToServer(path, target, &report, &error);

@@ -14,6 +14,8 @@ pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 add_library(kvpgbook STATIC
   ${KVPGBOOK_DIR}/pg_book.cpp
   ${KVPGBOOK_DIR}/pg_book_copy.cpp
+  ${KVPGBOOK_DIR}/pg_grant.cpp
+  ${KVPGBOOK_DIR}/pg_link.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/book/pg_schema_sql.cpp
 )
 target_link_libraries(kvpgbook PUBLIC kvbook PRIVATE kvplatform SQLite::SQLite3 PkgConfig::LIBPQ)
