@@ -108,7 +108,7 @@ Column DescribeServerColumn(unsigned int typeOid, int typeModifier) {
 }
 
 bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
-  Result result = session.ExecuteModuleSql(sql);
+  Result result = session.ExecuteModuleSql(sql, !readOnly);
   const int count = PQnfields(result.get());
   if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || count == 0) return false;
   m_columns.clear();

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/ado/ado.h"
@@ -14,8 +15,46 @@ using ado::detail::Raise;
 namespace ado::pg {
 namespace {
 
-// The advisory lock that stands for the write lock of a book (one per database on the server).
-constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(19286, 1)";
+// The advisory lock that stands for the write lock of a book (one per database on the server),
+// held by the session from BeginTrans until its commit or rollback is sent.
+constexpr const char* kWriteLock = "SELECT pg_advisory_lock(19286, 1)";
+constexpr const char* kWriteUnlock = "SELECT pg_advisory_unlock(19286, 1)";
+// Whether a statement failed for its text (classes 42, syntax and names, and 0A, a feature the
+// statement does not allow, as a locking clause with an aggregate), not for the data or a lock.
+bool RefusedForItsText(const pg_result* result) {
+  if (PQresultStatus(result) != PGRES_FATAL_ERROR) return false;
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  return state && (std::strncmp(state, "42", 2) == 0 || std::strncmp(state, "0A", 2) == 0);
+}
+
+// Whether the text is one SELECT (after blanks and comments), which a locking clause may follow.
+bool IsSelect(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+      ++i;
+    } else if (sql.substr(i, 2) == "--") {
+      i = sql.find('\n', i);
+    } else if (sql.substr(i, 2) == "/*") {
+      i = sql.find("*/", i);
+      if (i != std::string_view::npos) i += 2;
+    } else {
+      break;
+    }
+  }
+  if (i >= sql.size() || sql.size() - i < 6) return false;
+  for (std::size_t k = 0; k < 6; ++k)
+    if (std::toupper(static_cast<unsigned char>(sql[i + k])) != "SELECT"[k]) return false;
+  return i + 6 == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + 6])) || sql[i + 6] == '_');
+}
+
+// The text with a locking clause: on a line of its own, so that a closing line comment stays
+// one, and after any closing semicolons.
+std::string ForUpdate(std::string_view sql) {
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';'))
+    sql.remove_suffix(1);
+  return std::string(sql) + "\nFOR UPDATE";
+}
 
 // The server's lock_timeout for a wait of `milliseconds`: there 0 would mean waiting for ever,
 // here it means not waiting, which the shortest timeout comes closest to.
@@ -69,14 +108,7 @@ void Session::SetLockTimeout(int milliseconds) {
   if (m_conn) Run("SELECT set_config('lock_timeout', $1, false)", {LockTimeout(milliseconds)});
 }
 
-Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
-  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
-  std::vector<const char*> values;
-  values.reserve(parameters.size());
-  for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
-  // The extended protocol: one statement per text, parameters never part of the SQL.
-  Result result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0));
+Result Session::Checked(Result result) const {
   if (!result) RaiseConnection(m_conn, "");
   switch (PQresultStatus(result.get())) {
     case PGRES_TUPLES_OK:
@@ -89,40 +121,103 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
   }
 }
 
+Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  std::vector<const char*> values;
+  values.reserve(parameters.size());
+  for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
+  // The extended protocol: one statement per text, parameters never part of the SQL.
+  return Checked(Result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                     nullptr, nullptr, 0)));
+}
+
+std::vector<Result> Session::RunPipelined(std::initializer_list<Command> commands) {
+  if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  if (PQenterPipelineMode(m_conn) != 1) RaiseConnection(m_conn, "");
+  struct Leave {
+    pg_conn* conn;
+    ~Leave() { PQexitPipelineMode(conn); }  // refused only on a broken connection, which fails anyway
+  } leave{m_conn};
+  std::vector<const char*> values;
+  for (const Command& c : commands) {
+    values.clear();
+    if (c.parameters)
+      for (const auto& p : *c.parameters) values.push_back(p ? p->c_str() : nullptr);
+    if (PQsendQueryParams(m_conn, c.sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                          0) != 1)
+      RaiseConnection(m_conn, "");
+  }
+  if (PQpipelineSync(m_conn) != 1) RaiseConnection(m_conn, "");
+  // Each command's result is followed by a null one; the sync's own ends the pipeline.
+  std::vector<Result> results;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    Result result(PQgetResult(m_conn));
+    if (!result) RaiseConnection(m_conn, "");
+    while (PGresult* extra = PQgetResult(m_conn)) PQclear(extra);
+    results.push_back(std::move(result));
+  }
+  Result sync(PQgetResult(m_conn));
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) RaiseConnection(m_conn, "");
+  return results;
+}
+
 void Session::RunPlain(const char* sql) { Run(sql, {}); }
 
-Result Session::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
-  if (!m_inTransaction) return Run(sql, parameters);
-  RunPlain("SAVEPOINT kv_statement");
+std::optional<Result> Session::RunInSavepoint(const std::string& sql,
+                                              const std::vector<std::optional<std::string>>& parameters,
+                                              bool mayRefuse) {
+  std::vector<Result> results = RunPipelined(
+      {{"SAVEPOINT kv_statement", nullptr}, {sql.c_str(), &parameters}, {"RELEASE SAVEPOINT kv_statement", nullptr}});
   try {
-    Result result = Run(sql, parameters);
-    RunPlain("RELEASE SAVEPOINT kv_statement");
+    Checked(std::move(results[0]));
+    if (mayRefuse && RefusedForItsText(results[1].get())) {
+      UndoStatement();
+      return std::nullopt;
+    }
+    Result result = Checked(std::move(results[1]));
+    Checked(std::move(results[2]));
     return result;
   } catch (const _com_error&) {
-    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-      Result undo(PQexec(m_conn, "ROLLBACK TO SAVEPOINT kv_statement"));
-      Result release(PQexec(m_conn, "RELEASE SAVEPOINT kv_statement"));
-    }
+    UndoStatement();
     throw;
   }
 }
 
-Result Session::ExecuteModuleSql(std::string_view sql) {
-  Result result = Execute(TranslateSql(sql, m_catalog));
+void Session::UndoStatement() {
+  if (PQtransactionStatus(m_conn) != PQTRANS_INERROR) return;
+  Result undo(PQexec(m_conn, "ROLLBACK TO SAVEPOINT kv_statement"));
+  Result release(PQexec(m_conn, "RELEASE SAVEPOINT kv_statement"));
+}
+
+Result Session::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (!m_inTransaction) return Run(sql, parameters);
+  return *RunInSavepoint(sql, parameters, false);
+}
+
+Result Session::ExecuteModuleSql(std::string_view sql, bool forUpdate) {
+  const std::string serverSql = TranslateSql(sql, m_catalog);
+  std::optional<Result> result;
+  // Rows read for update inside a transaction are locked as they are read, so a writer whose
+  // commit is still under way is waited for (Commit); a query that allows no locking clause (an
+  // aggregate, an outer join's empty side) runs as it stands.
+  if (forUpdate && m_inTransaction && IsSelect(serverSql)) result = RunInSavepoint(ForUpdate(serverSql), {}, true);
+  if (!result) result = Execute(serverSql);
   // A statement that changed the schema changes the names the texts may use.
-  const char* status = PQcmdStatus(result.get());
+  const char* status = PQcmdStatus(result->get());
   if (std::strncmp(status, "CREATE", 6) == 0 || std::strncmp(status, "ALTER", 5) == 0 ||
       std::strncmp(status, "DROP", 4) == 0)
     ReadCatalog();
-  return result;
+  return std::move(*result);
 }
 
 void Session::Begin() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_inTransaction) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
-  RunPlain("BEGIN");
+  // BEGIN and the lock in one round trip.
+  std::vector<Result> results = RunPipelined({{"BEGIN", nullptr}, {kWriteLock, nullptr}});
   try {
-    RunPlain(kWriteLock);
+    Checked(std::move(results[0]));
+    Checked(std::move(results[1]));
   } catch (...) {
     Result undo(PQexec(m_conn, "ROLLBACK"));
     throw;
@@ -133,8 +228,19 @@ void Session::Begin() {
 void Session::Commit() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
-  Result result = Run("COMMIT", {});
   m_inTransaction = false;
+  // The lock goes just before the commit, in the same round trip: the next writer works while
+  // this commit is made durable. The rows written stay locked until then, and a writer reads a
+  // row for update only when that is over (ExecuteModuleSql), so it sees what was committed.
+  std::vector<Result> results = RunPipelined({{kWriteUnlock, nullptr}, {"COMMIT", nullptr}});
+  try {
+    Checked(std::move(results[0]));
+  } catch (...) {
+    Result undo(PQexec(m_conn, "ROLLBACK"));
+    Result unlock(PQexec(m_conn, kWriteUnlock));
+    throw;
+  }
+  Result result = Checked(std::move(results[1]));
   // The server answers a commit of a failed transaction with a rollback, not with an error.
   if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0)
     Raise(E_FAIL, "The transaction could not be committed and was rolled back.");
@@ -144,7 +250,9 @@ void Session::Rollback() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
-  RunPlain("ROLLBACK");
+  std::vector<Result> results = RunPipelined({{"ROLLBACK", nullptr}, {kWriteUnlock, nullptr}});
+  Checked(std::move(results[0]));
+  Checked(std::move(results[1]));
 }
 
 void Session::ReadCatalog() {

@@ -4,6 +4,7 @@
 // message as the description.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,11 +49,13 @@ class Session {
   // std::nullopt standing for NULL. Inside a transaction a failed statement is undone alone and
   // the transaction goes on, as on the embedded book.
   Result Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters = {});
-  // The module's SQL text carried over (sql_translation.h), then run.
-  Result ExecuteModuleSql(std::string_view sql);
+  // The module's SQL text carried over (sql_translation.h), then run. With `forUpdate` (a
+  // recordset that may be updated) inside a transaction, the rows a SELECT reads are locked.
+  Result ExecuteModuleSql(std::string_view sql, bool forUpdate = false);
 
-  // BEGIN, then the book's write lock (a transaction-scoped advisory lock): writers of one book
-  // queue for it, readers never wait. Refuses a nested transaction.
+  // BEGIN, then the book's write lock (an advisory lock): writers of one book queue for it,
+  // readers never wait. Refuses a nested transaction. Commit and Rollback give the lock back as
+  // they send the end of the transaction; the rows it wrote stay locked until that is done.
   void Begin();
   void Commit();
   void Rollback();
@@ -63,7 +66,22 @@ class Session {
   void ReadCatalog();
 
  private:
+  struct Command {
+    const char* sql;
+    const std::vector<std::optional<std::string>>* parameters;  // nullptr: none
+  };
+  // The result when it is one of rows or of a command; else raises with the server's message.
+  Result Checked(Result result) const;
   Result Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  // Sends the commands together and waits once (libpq's pipeline mode); their results in order,
+  // unchecked. After a failed command the server skips the rest (PGRES_PIPELINE_ABORTED).
+  std::vector<Result> RunPipelined(std::initializer_list<Command> commands);
+  // Inside a transaction: the statement between a savepoint and its release, in one round trip;
+  // a failed statement is undone alone and the transaction goes on. With `mayRefuse`, nullopt
+  // when the server refused the text itself (syntax, names, a feature it does not allow).
+  std::optional<Result> RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                                       bool mayRefuse);
+  void UndoStatement();  // back to the statement's savepoint, when the statement failed
   void RunPlain(const char* sql);
 
   pg_conn* m_conn = nullptr;
