@@ -6,7 +6,11 @@
 #include "platform/afx/variant_text.h"
 
 CString GetFieldText(_RecordsetPtr& set, const char* field) {
-  const _variant_t value = set->GetCollect(field);
+  // A stored text is read without a variant; anything else as its variant's text.
+  const long ordinal = set->GetFieldOrdinal(field);
+  CString text;
+  if (set->GetCollectText(ordinal, text.str())) return text;
+  const _variant_t value = set->GetCollect(ordinal);
   if (value.vt == VT_NULL) return CString();
   return VariantText(value);
 }

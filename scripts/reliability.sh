@@ -3,6 +3,9 @@
 # limit stores, 200 settings keys from each of two processes, two processes storing limits for
 # 10 s; prints the figures. The test suite runs the same tests in a short form.
 #   scripts/reliability.sh [ROUNDS [MILLISECONDS]]
+#   scripts/reliability.sh --clerks [SECONDS]   optional: 10, 25 and 50 clerk processes storing
+#       stock limits on one server book of 100,000 goods, SECONDS (30) each, on a throwaway
+#       PostgreSQL cluster with durability on, as a shop runs its server (bench/pg_clerks.cpp)
 # KV_RELIABILITY_BUILD names the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +14,16 @@ bash scripts/setup.sh
 build=${KV_RELIABILITY_BUILD:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
+
+if [ "${1:-}" = "--clerks" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$jobs" --target pg_clerks >/dev/null
+  pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpgclerks.XXXXXX")
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"' EXIT
+  eval "$(bash scripts/pg_cluster.sh start "$pgdir" --durable 2>/dev/null)"
+  "$build/bench/pg_clerks" "${2:-30}" 10 25 50
+  exit
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker >/dev/null
 

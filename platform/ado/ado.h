@@ -179,6 +179,7 @@ class _Recordset : public com::RefCounted {
   // Not part of the original interface: the road for reading a field row after row. The ordinal
   // of a field name, looked up as GetCollect looks it up (raises adErrItemNotFound likewise)...
   long GetFieldOrdinal(const char* name) const;
+  long GetFieldOrdinal(const _variant_t& index) const;
   // ...and the field's value as code page 936 text, without a variant, when it is a text in a
   // field that is no decimal: then `gbk` holds what VariantText(GetCollect(ordinal)) would give
   // and the result is true. For any other value (NULL, a number, a decimal) it is false and `gbk`

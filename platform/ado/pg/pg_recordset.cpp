@@ -2,7 +2,7 @@
 
 #include <libpq-fe.h>
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +58,13 @@ std::optional<std::string> ParameterText(const OwnedValue& v) {
   return v.bytes;
 }
 
+// The whole text as a decimal integer (the server writes a minus and digits), read where it lies.
 bool ParseInteger(std::string_view text, std::int64_t& out) {
-  const std::string s(text);
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno || end == s.c_str() || *end) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  std::int64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end || begin == end) return false;
   out = v;
   return true;
 }
