@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "host/book/pg_book.h"
+#include "host/book/pg_link.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/pg/pg_connection_string.h"
 
 namespace {
 
@@ -41,33 +41,8 @@ struct Store {
 
 long long Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-// A plain libpq connection to the database `name` of the server the connection string names.
-PGconn* ConnectBare(const std::string& server, const std::string& name) {
-  auto parameters = ado::pg::ConnectionParameters(server);
-  std::erase_if(parameters, [](const auto& p) { return p.first == "dbname"; });
-  parameters.emplace_back("dbname", name);
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : parameters) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    const std::string message = PQerrorMessage(conn);
-    PQfinish(conn);
-    throw std::runtime_error(message);
-  }
-  return conn;
-}
-
-void Run(PGconn* conn, const std::string& sql) {
-  PGresult* r = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-  PQclear(r);
-  if (!ok) throw std::runtime_error(PQerrorMessage(conn));
-}
+// The database `name` of the server the connection string names (a later key wins).
+std::string OnDatabase(const std::string& server, const std::string& name) { return server + ";Database=" + name; }
 
 // The clerk's loop until `end`; its stores go to `file`, its errors to standard error.
 int Clerk(const std::string& book, int clerk, int goodsCount, long long start, long long end, const std::string& file) {
@@ -127,15 +102,14 @@ double Percentile(std::vector<double> values, double p) {
 
 // The book's limits of every goods item stored, as whole numbers.
 std::map<long long, std::pair<long long, long long>> BookLimits(const std::string& server, const std::string& name) {
-  PGconn* conn = ConnectBare(server, name);
-  PGresult* r = PQexec(conn,
-                       "SELECT \"nID_Gd\", trunc(\"deLowerStock_Gd\")::bigint, trunc(\"deUpperStock_Gd\")::bigint"
-                       " FROM \"Goods\" WHERE \"deLowerStock_Gd\" IS NOT NULL");
+  book::Server book(OnDatabase(server, name));
+  const book::Server::Result r =
+      book.Exec("SELECT \"nID_Gd\", trunc(\"deLowerStock_Gd\")::bigint, trunc(\"deUpperStock_Gd\")::bigint"
+                " FROM \"Goods\" WHERE \"deLowerStock_Gd\" IS NOT NULL");
   std::map<long long, std::pair<long long, long long>> limits;
-  for (int i = 0; i < PQntuples(r); ++i)
-    limits[std::atoll(PQgetvalue(r, i, 0))] = {std::atoll(PQgetvalue(r, i, 1)), std::atoll(PQgetvalue(r, i, 2))};
-  PQclear(r);
-  PQfinish(conn);
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    limits[std::atoll(PQgetvalue(r.get(), i, 0))] = {std::atoll(PQgetvalue(r.get(), i, 1)),
+                                                     std::atoll(PQgetvalue(r.get(), i, 2))};
   return limits;
 }
 
@@ -216,20 +190,19 @@ int main(int argc, char** argv) {
     const std::string name = "kvclerks_" + std::to_string(::getpid());
     char folder[] = "/tmp/kvclerks.XXXXXX";
     if (!mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
-    PGconn* admin = ConnectBare(server, "postgres");
-    Run(admin, "CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'");
+    book::Server admin(OnDatabase(server, "postgres"));
+    admin.Exec("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'");
     bool ok = true;
     try {
       std::string error;
-      const std::string book = std::string(server) + ";Database=" + name;
+      const std::string book = OnDatabase(server, name);
       if (!book::CreateScaleServerBook(book, 1000, goods, nullptr, &error)) throw std::runtime_error(error);
       for (int clerks : counts) ok = Round(server, name, book, goods, clerks, seconds, folder) && ok;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pg_clerks: %s\n", e.what());
       ok = false;
     }
-    Run(admin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    PQfinish(admin);
+    admin.Exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
     std::filesystem::remove_all(folder);
     return ok ? 0 : 1;
   } catch (const std::exception& e) {

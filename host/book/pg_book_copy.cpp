@@ -213,7 +213,7 @@ ServerCopyReport ReadBack(Server& server) {
 
 bool CopyBookToServer(const std::string& sqlitePath, const std::string& connectionString, ServerCopyReport* report,
                       std::string* error) {
-  try {
+  return Reported(error, [&] {
     Lite lite(sqlitePath);
     Server server(connectionString);
     if (server.Value("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace"
@@ -254,13 +254,7 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
         stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)
       Fail("the server holds other rows than were sent (checksum " + stored.checksum + ", sent " + sent.checksum + ")");
     if (report) *report = stored;
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-  } catch (const _com_error& e) {
-    if (error) *error = e.Description().Utf8();
-  }
-  return false;
+  });
 }
 
 }  // namespace book

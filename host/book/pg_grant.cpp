@@ -2,7 +2,6 @@
 
 #include "host/book/pg_book.h"
 #include "host/book/pg_link.h"
-#include "platform/com/com_error.h"
 
 namespace book {
 namespace {
@@ -23,7 +22,7 @@ constexpr const char* kBookTables = "'System', 'Purview', 'Sort', 'Goods'";
 }  // namespace
 
 bool GrantClerk(const std::string& connectionString, const std::string& role, std::string* error) {
-  try {
+  return Reported(error, [&] {
     Server server(connectionString);
     const std::string clerk = RoleIdentifier(server, role);
     if (server.Value(std::string("SELECT count(*) FROM pg_class WHERE relkind = 'r'"
@@ -46,13 +45,7 @@ bool GrantClerk(const std::string& connectionString, const std::string& role, st
       server.Exec(std::string("GRANT USAGE ON SEQUENCE ") + PQgetvalue(sequences.get(), i, 0) + " TO " + clerk,
                   "granting the key sequences to " + clerk);
     server.Exec("COMMIT");
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-  } catch (const _com_error& e) {
-    if (error) *error = e.Description().Utf8();
-  }
-  return false;
+  });
 }
 
 }  // namespace book

@@ -8,9 +8,25 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/com/com_error.h"
+
 namespace book {
 
 [[noreturn]] inline void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// Runs `body`; false with `error` set to the message of what it threw.
+template <class Body>
+bool Reported(std::string* error, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+  } catch (const _com_error& e) {
+    if (error) *error = e.Description().Utf8();
+  }
+  return false;
+}
 
 struct Server {
   explicit Server(const std::string& connectionString);
