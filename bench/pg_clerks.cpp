@@ -160,7 +160,7 @@ bool Round(const std::string& server, const std::string& name, const std::string
       if (s != last && s->begun > last->committed) ++lost;  // began after the one the book holds was committed
   }
   std::printf("%d clerks, %d s: %zu stores, %.0f stores/s; store median %.1f ms, p99 %.1f ms; wait for the lock "
-              "median %.1f ms, p99 %.1f ms (%.1f %% of the time); held median %.2f ms; %d clerks with errors, %ld lost, %ld mixed pairs\n",
+              "median %.1f ms, p99 %.1f ms (%.1f %% of the time); held median %.2f ms, p99 %.1f ms; %d clerks with errors, %ld lost, %ld mixed pairs\n",
               clerks, seconds, all.size(), static_cast<double>(all.size()) / seconds, Percentile(store, 0.5),
               Percentile(store, 0.99), Percentile(wait, 0.5), Percentile(wait, 0.99),
               [&] {
@@ -168,7 +168,7 @@ bool Round(const std::string& server, const std::string& name, const std::string
                 for (std::size_t i = 0; i < store.size(); ++i) w += wait[i], t += store[i];
                 return t > 0 ? 100 * w / t : 0;
               }(),
-              Percentile(held, 0.5), failedClerks, lost, mixed);
+              Percentile(held, 0.5), Percentile(held, 0.99), failedClerks, lost, mixed);
   std::fflush(stdout);
   return failedClerks == 0 && lost == 0 && mixed == 0 && !all.empty();
 }
