@@ -229,6 +229,10 @@ void Session::Commit() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
+  if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {  // a statement broke off half-way
+    RollbackAndUnlock(true);
+    Raise(E_FAIL, "The transaction could not be committed and was rolled back.");
+  }
   // The lock goes just before the commit, in the same round trip: the next writer works while
   // this commit is made durable. The rows written stay locked until then, and a writer reads a
   // row for update only when that is over (ExecuteModuleSql), so it sees what was committed.
@@ -236,8 +240,7 @@ void Session::Commit() {
   try {
     Checked(std::move(results[0]));
   } catch (...) {
-    Result undo(PQexec(m_conn, "ROLLBACK"));
-    Result unlock(PQexec(m_conn, kWriteUnlock));
+    RollbackAndUnlock(true);
     throw;
   }
   Result result = Checked(std::move(results[1]));
@@ -250,9 +253,17 @@ void Session::Rollback() {
   if (!m_conn) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (!m_inTransaction) Raise(XACT_E_NOTRANSACTION, "No transaction is open on this connection.");
   m_inTransaction = false;
-  std::vector<Result> results = RunPipelined({{"ROLLBACK", nullptr}, {kWriteUnlock, nullptr}});
-  Checked(std::move(results[0]));
-  Checked(std::move(results[1]));
+  RollbackAndUnlock(false);
+}
+
+void Session::RollbackAndUnlock(bool quietly) {
+  try {
+    std::vector<Result> results = RunPipelined({{"ROLLBACK", nullptr}, {kWriteUnlock, nullptr}});
+    Checked(std::move(results[0]));
+    Checked(std::move(results[1]));
+  } catch (const _com_error&) {
+    if (!quietly) throw;
+  }
 }
 
 void Session::ReadCatalog() {

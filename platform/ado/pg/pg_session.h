@@ -82,6 +82,9 @@ class Session {
   std::optional<Result> RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                                        bool mayRefuse);
   void UndoStatement();  // back to the statement's savepoint, when the statement failed
+  // ROLLBACK and the write lock given back, in one round trip; `quietly`: on a failure already
+  // being raised, without raising again.
+  void RollbackAndUnlock(bool quietly);
   void RunPlain(const char* sql);
 
   pg_conn* m_conn = nullptr;
