@@ -108,7 +108,9 @@ class _Connection : public com::RefCounted {
   // BeginTrans takes the write lock at once (waiting up to the timeout for other writers) and
   // returns the nesting level 1; a transaction inside a transaction is refused. Writers of one
   // book get the lock in the order they asked for it, across processes: they queue in a lock file
-  // beside the book ("<book>-lock", see write_queue.h) until the transaction ends.
+  // beside the book ("<book>-lock", see write_queue.h) until the transaction ends. On a server
+  // book the lock goes as the commit is sent, and the rows a transaction read for update or
+  // wrote stay locked until the commit is durable (pg/pg_session.h).
   long BeginTrans();
   HRESULT CommitTrans();
   HRESULT RollbackTrans();
