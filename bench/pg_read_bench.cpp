@@ -3,7 +3,8 @@
 // its ILIKE prefix and code page 936 order) converting the same columns, texts made into
 // CStrings (code page 936) and the id into a number. The module's side is the road the dialogs
 // take: the goods list opened on a static recordset and read as the selection dialog's list reads
-// each row (GetCollect of the id, GetFieldText, GetFieldDecimalText), the category tree read
+// each row (its fields looked up once, then GetCollect of the id, GetFieldTextAt and
+// GetFieldDecimalTextAt with thousands separators), the category tree read
 // through RowFieldReader as the tree's building reads it. Cases: the goods of the root's branch
 // in code order and in name order, and a search in the names, over 100,000 goods
 // (KV_BENCH_GOODS); the tree's query over 20,000 categories (KV_BENCH_CATEGORIES).
@@ -144,18 +145,25 @@ Sink ReadBare(PGconn* conn, const std::string& serverSql, const char* id, const 
 }
 
 // The goods list's road: the query on a static recordset, each row read as the selection
-// dialog's list reads it.
+// dialog's list reads it (its fields looked up by name at the first row, then read by ordinal).
 Sink ReadGoodsAsTheList(_ConnectionPtr& connection, const CString& sql) {
   _RecordsetPtr set;
   set.CreateInstance("ADODB.Recordset");
   OpenQuery(set, sql, connection);
   Sink sink;
+  long id = -1;
+  std::vector<long> texts, decimals;
   while (!set->IsEOF()) {
-    const long id = set->GetCollect(kGoodsId);
-    benchmark::DoNotOptimize(id);
-    for (const char* field : kGoodsTexts) sink.bytes += static_cast<size_t>(GetFieldText(set, field).GetLength());
-    for (const char* field : kGoodsDecimals)
-      sink.bytes += static_cast<size_t>(GetFieldDecimalText(set, field, -1, false, true).GetLength());
+    if (id < 0) {
+      id = set->GetFieldOrdinal(kGoodsId);
+      for (const char* field : kGoodsTexts) texts.push_back(set->GetFieldOrdinal(field));
+      for (const char* field : kGoodsDecimals) decimals.push_back(set->GetFieldOrdinal(field));
+    }
+    const long value = set->GetCollect(id);
+    benchmark::DoNotOptimize(value);
+    for (long field : texts) sink.bytes += static_cast<size_t>(GetFieldTextAt(set, field).GetLength());
+    for (long field : decimals)
+      sink.bytes += static_cast<size_t>(GetFieldDecimalTextAt(set, field, -1, false, true).GetLength());
     ++sink.rows;
     set->MoveNext();
   }

@@ -1,10 +1,35 @@
 // The goods list of the goods selection dialog: its fill from the base query in the chosen
 // order, and the title clicks that change the order.
+#include <optional>
+
 #include "dialogs/select_goods_dialog.h"
 #include "dialogs/select_goods_text.h"
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
 #include "utilities/decimal_text.h"
+
+namespace {
+
+// The list's fields in the query the shared recordset has open, looked up by name once for a
+// fill of the list rather than for every row and field.
+struct ListFields {
+  explicit ListFields(_RecordsetPtr& set)
+      : id(set->GetFieldOrdinal("nID_Gd")),
+        texts{set->GetFieldOrdinal("sCode_Gd"), set->GetFieldOrdinal("sName_Gd"), set->GetFieldOrdinal("sSpec_Gd"),
+              set->GetFieldOrdinal("sName_Sort"), set->GetFieldOrdinal("sUnit_Gd")},
+        prices{set->GetFieldOrdinal("deInPrice_Gd"), set->GetFieldOrdinal("deOutPrice_Gd")} {}
+  long id;
+  long texts[5];   // columns 1 to 5
+  long prices[2];  // columns 6 and 7
+};
+
+// The cells of a list row from the current record.
+void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFields& fields) {
+  for (int i = 0; i < 5; ++i) grid.SetCellValue(row, 1 + i, GetFieldTextAt(set, fields.texts[i]));
+  for (int i = 0; i < 2; ++i) grid.SetCellValue(row, 6 + i, GetFieldDecimalTextAt(set, fields.prices[i], -1, false, true));
+}
+
+}  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
   CString sql = m_strSQL + " ORDER BY " + GetUseOrderField();
@@ -16,11 +41,13 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
     m_gridGoods.SetRows(static_cast<int>(set->GetRecordCount()) + 1);
     int next = 1;
     const bool excluding = !m_mapNoSelect.empty();
+    std::optional<ListFields> fields;  // looked up at the first row, as the reads of a row would
     while (!set->IsEOF()) {
-      const long id = set->GetCollect("nID_Gd");
+      if (!fields) fields.emplace(set);
+      const long id = set->GetCollect(fields->id);
       if (!excluding || !m_mapNoSelect.count(id)) {
         m_gridGoods.SetRowData(next, static_cast<unsigned long>(id));
-        UpdateGridRow(next);
+        WriteListRow(m_gridGoods, next, set, *fields);  // what UpdateGridRow writes
         ++next;
       }
       set->MoveNext();
@@ -33,13 +60,7 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
 
 void CSelectGoodsDlg_TN::UpdateGridRow(int nRow) {
   _RecordsetPtr& set = KVSet();
-  m_gridGoods.SetCellValue(nRow, 1, GetFieldText(set, "sCode_Gd"));
-  m_gridGoods.SetCellValue(nRow, 2, GetFieldText(set, "sName_Gd"));
-  m_gridGoods.SetCellValue(nRow, 3, GetFieldText(set, "sSpec_Gd"));
-  m_gridGoods.SetCellValue(nRow, 4, GetFieldText(set, "sName_Sort"));
-  m_gridGoods.SetCellValue(nRow, 5, GetFieldText(set, "sUnit_Gd"));
-  m_gridGoods.SetCellValue(nRow, 6, GetFieldDecimalText(set, "deInPrice_Gd", -1, false, true));
-  m_gridGoods.SetCellValue(nRow, 7, GetFieldDecimalText(set, "deOutPrice_Gd", -1, false, true));
+  WriteListRow(m_gridGoods, nRow, set, ListFields(set));
 }
 
 CString CSelectGoodsDlg_TN::GetUseOrderField() {

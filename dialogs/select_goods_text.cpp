@@ -5,9 +5,10 @@
 
 #include "platform/afx/variant_text.h"
 
-CString GetFieldText(_RecordsetPtr& set, const char* field) {
+CString GetFieldText(_RecordsetPtr& set, const char* field) { return GetFieldTextAt(set, set->GetFieldOrdinal(field)); }
+
+CString GetFieldTextAt(_RecordsetPtr& set, long ordinal) {
   // A stored text is read without a variant; anything else as its variant's text.
-  const long ordinal = set->GetFieldOrdinal(field);
   CString text;
   if (set->GetCollectText(ordinal, text.str())) return text;
   const _variant_t value = set->GetCollect(ordinal);

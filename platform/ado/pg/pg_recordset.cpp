@@ -124,6 +124,7 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
   }
   m_fields.Build(names);
   m_result = std::move(result);
+  m_rowCount = static_cast<std::size_t>(PQntuples(m_result.get()));
   m_readOnly = readOnly;
   m_current = 0;
   m_pending.clear();
@@ -131,7 +132,6 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
   return true;
 }
 
-std::size_t Recordset::RowCount() const { return m_result ? static_cast<std::size_t>(PQntuples(m_result.get())) : 0; }
 
 void Recordset::RequireRow() const {
   if (AtEnd())

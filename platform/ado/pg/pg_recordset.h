@@ -41,8 +41,8 @@ class Recordset {
   // the recordset stays closed).
   bool Open(Session& session, std::string_view sql, bool readOnly);
 
-  bool AtEnd() const { return m_current >= RowCount(); }
-  std::size_t RowCount() const;
+  bool AtEnd() const { return m_current >= m_rowCount; }
+  std::size_t RowCount() const { return m_rowCount; }
   // Moving away from a row with changes writes them first, on `session` (the recordset's
   // connection, nullptr when it is closed).
   void MoveNext(Session* session);
@@ -70,6 +70,7 @@ class Recordset {
   ado::detail::ValueView Current(int column) const;
 
   Result m_result;
+  std::size_t m_rowCount = 0;  // the answer's rows, read once: every field read asks
   bool m_readOnly = true;
   std::vector<Column> m_columns;
   ado::detail::FieldIndex m_fields;
