@@ -3,7 +3,7 @@
 // its ILIKE prefix and code page 936 order) converting the same columns, texts made into
 // CStrings (code page 936) and the id into a number. The module's side is the road the dialogs
 // take: the goods list opened on a static recordset and read as the selection dialog's list reads
-// each row (its fields looked up once, then GetCollect of the id, GetFieldTextAt and
+// each row (its fields looked up once, then GetCollectInt of the id, GetFieldTextAt and
 // GetFieldDecimalTextAt with thousands separators), the category tree read
 // through RowFieldReader as the tree's building reads it. Cases: the goods of the root's branch
 // in code order and in name order, and a search in the names, over 100,000 goods
@@ -159,7 +159,8 @@ Sink ReadGoodsAsTheList(_ConnectionPtr& connection, const CString& sql) {
       for (const char* field : kGoodsTexts) texts.push_back(set->GetFieldOrdinal(field));
       for (const char* field : kGoodsDecimals) decimals.push_back(set->GetFieldOrdinal(field));
     }
-    const long value = set->GetCollect(id);
+    int number = 0;
+    const long value = set->GetCollectInt(id, number) ? number : static_cast<long>(set->GetCollect(id));
     benchmark::DoNotOptimize(value);
     for (long field : texts) sink.bytes += static_cast<size_t>(GetFieldTextAt(set, field).GetLength());
     for (long field : decimals)

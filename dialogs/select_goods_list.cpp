@@ -44,7 +44,8 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
     std::optional<ListFields> fields;  // looked up at the first row, as the reads of a row would
     while (!set->IsEOF()) {
       if (!fields) fields.emplace(set);
-      const long id = set->GetCollect(fields->id);
+      int number = 0;  // an id that fits in an int is read without a variant
+      const long id = set->GetCollectInt(fields->id, number) ? number : static_cast<long>(set->GetCollect(fields->id));
       if (!excluding || !m_mapNoSelect.count(id)) {
         m_gridGoods.SetRowData(next, static_cast<unsigned long>(id));
         WriteListRow(m_gridGoods, next, set, *fields);  // what UpdateGridRow writes

@@ -188,7 +188,7 @@ class _Recordset : public com::RefCounted {
   // is untouched; GetCollect reads such a value.
   bool GetCollectText(long ordinal, std::string& gbk) const;
   // ...and likewise an integer, when the field holds one that fits in an int and is no decimal;
-  // false for any other value, and for every value of a server book, with `value` untouched.
+  // false for any other value, with `value` untouched.
   bool GetCollectInt(long ordinal, int& value) const;
   // ...and several fields of the current row in one call, each read as those two read it and
   // its `read` set accordingly (a field not read keeps its old text and number): one call a row

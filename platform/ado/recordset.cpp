@@ -319,7 +319,8 @@ bool _Recordset::GetCollectRow(FieldRead* fields, int count) const {
     if (r.server) {
       bool all = true;
       for (FieldRead& f : std::span(fields, static_cast<size_t>(count))) {
-        f.read = f.text && r.server->ReadText(r.server->ColumnAt(f.ordinal), *f.text);
+        const int column = r.server->ColumnAt(f.ordinal);
+        f.read = f.text ? r.server->ReadText(column, *f.text) : r.server->ReadInt(column, f.number);
         all = all && f.read;
       }
       return all;

@@ -225,6 +225,10 @@ bool Recordset::ReadText(int column, std::string& gbk) const {
   return ado::detail::ReadFieldText(value, m_columns[static_cast<std::size_t>(column)].type, gbk);
 }
 
+bool Recordset::ReadInt(int column, int& value) const {
+  return ado::detail::ReadFieldInt(Current(column), m_columns[static_cast<std::size_t>(column)].type, value);
+}
+
 void Recordset::Put(int column, const _variant_t& value) {
   RequireRow();
   if (m_readOnly)

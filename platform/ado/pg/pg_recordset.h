@@ -54,6 +54,8 @@ class Recordset {
   _variant_t Read(int column) const;
   // A text of a text field without a variant (ado::detail::ReadFieldText); false for any other value.
   bool ReadText(int column, std::string& gbk) const;
+  // An integer that fits in an int, without a variant (ado::detail::ReadFieldInt); false otherwise.
+  bool ReadInt(int column, int& value) const;
   void Put(int column, const _variant_t& value);
   // Writes the pending changes of the current row on `session` (nothing when there are none);
   // raises without a current row, on a read-only recordset or a closed connection, as Update does.
