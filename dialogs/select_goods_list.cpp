@@ -4,6 +4,7 @@
 // The list is a key snapshot: the ordered query fixes the rows' ids (after the exclusions), so
 // their order and count, at the click; the cells of a row are read by id, in batches, when the
 // grid needs them (painted, moved, handed over), converted once and kept by the grid.
+#include <optional>
 #include <unordered_map>
 
 #include "dialogs/select_goods_dialog.h"
@@ -24,6 +25,26 @@ constexpr auto kFirstScreenTime = std::chrono::milliseconds(20);
 constexpr std::size_t kSliceIds = 16384;
 constexpr auto kSliceTime = std::chrono::milliseconds(30);
 constexpr UINT kFirstPaintWait = 30;  // ms
+
+// The list's fields in the query the shared recordset has open, looked up by name once for a
+// fill of the list rather than for every row and field.
+struct ListFields {
+  explicit ListFields(_RecordsetPtr& set)
+      : id(set->GetFieldOrdinal("nID_Gd")),
+        texts{set->GetFieldOrdinal("sCode_Gd"), set->GetFieldOrdinal("sName_Gd"), set->GetFieldOrdinal("sSpec_Gd"),
+              set->GetFieldOrdinal("sName_Sort"), set->GetFieldOrdinal("sUnit_Gd")},
+        prices{set->GetFieldOrdinal("deInPrice_Gd"), set->GetFieldOrdinal("deOutPrice_Gd")} {}
+  long id;
+  long texts[5];   // columns 1 to 5
+  long prices[2];  // columns 6 and 7
+};
+
+// The cells of a list row from the current record.
+void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFields& fields) {
+  for (int i = 0; i < 5; ++i) grid.SetCellValue(row, 1 + i, GetFieldTextAt(set, fields.texts[i]));
+  for (int i = 0; i < 2; ++i) grid.SetCellValue(row, 6 + i, GetFieldDecimalTextAt(set, fields.prices[i], -1, false, true));
+}
+
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
@@ -87,9 +108,13 @@ void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vect
     _RecordsetPtr& set = KVSet();
     const std::string condition = ado::KeyCursor::KeysCondition(KVCtn().operator->(), "nID_Gd", ids.data(), ids.size());
     OpenQuery(set, selectgoods::CellQuery(condition), KVCtn());
+    std::optional<ListFields> fields;  // looked up at the first row, as the reads of a row would
     while (!set->IsEOF()) {
-      const auto found = rowOfId.find(static_cast<long>(set->GetCollect("nID_Gd")));
-      if (found != rowOfId.end()) UpdateGridRow(found->second);
+      if (!fields) fields.emplace(set);
+      int number = 0;  // an id that fits in an int is read without a variant
+      const long id = set->GetCollectInt(fields->id, number) ? number : static_cast<long>(set->GetCollect(fields->id));
+      const auto found = rowOfId.find(id);
+      if (found != rowOfId.end()) WriteListRow(m_gridGoods, found->second, set, *fields);  // what UpdateGridRow writes
       set->MoveNext();
     }
     set->Close();
@@ -98,13 +123,7 @@ void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vect
 
 void CSelectGoodsDlg_TN::UpdateGridRow(int nRow) {
   _RecordsetPtr& set = KVSet();
-  m_gridGoods.SetCellValue(nRow, 1, GetFieldText(set, "sCode_Gd"));
-  m_gridGoods.SetCellValue(nRow, 2, GetFieldText(set, "sName_Gd"));
-  m_gridGoods.SetCellValue(nRow, 3, GetFieldText(set, "sSpec_Gd"));
-  m_gridGoods.SetCellValue(nRow, 4, GetFieldText(set, "sName_Sort"));
-  m_gridGoods.SetCellValue(nRow, 5, GetFieldText(set, "sUnit_Gd"));
-  m_gridGoods.SetCellValue(nRow, 6, GetFieldDecimalText(set, "deInPrice_Gd", -1, false, true));
-  m_gridGoods.SetCellValue(nRow, 7, GetFieldDecimalText(set, "deOutPrice_Gd", -1, false, true));
+  WriteListRow(m_gridGoods, nRow, set, ListFields(set));
 }
 
 CString CSelectGoodsDlg_TN::GetUseOrderField() {

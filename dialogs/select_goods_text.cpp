@@ -5,8 +5,13 @@
 
 #include "platform/afx/variant_text.h"
 
-CString GetFieldText(_RecordsetPtr& set, const char* field) {
-  const _variant_t value = set->GetCollect(field);
+CString GetFieldText(_RecordsetPtr& set, const char* field) { return GetFieldTextAt(set, set->GetFieldOrdinal(field)); }
+
+CString GetFieldTextAt(_RecordsetPtr& set, long ordinal) {
+  // A stored text is read without a variant; anything else as its variant's text.
+  CString text;
+  if (set->GetCollectText(ordinal, text.str())) return text;
+  const _variant_t value = set->GetCollect(ordinal);
   if (value.vt == VT_NULL) return CString();
   return VariantText(value);
 }

@@ -11,6 +11,8 @@
 // any other value through the variant's text conversion. Raises _com_error (a missing field, no
 // current record, an empty slot).
 CString GetFieldText(_RecordsetPtr& set, const char* field);
+// The same by the field's ordinal (_Recordset::GetFieldOrdinal), for a loop over many rows.
+CString GetFieldTextAt(_RecordsetPtr& set, long ordinal);
 
 // A copy with every single quote doubled, so that the text can stand inside a quoted SQL literal.
 CString DoubleQuotes(const CString& text);

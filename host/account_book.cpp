@@ -45,15 +45,24 @@ bool ConnectServer(const std::string& connectionString, std::string* error) {
   }
 }
 
-// The tables of the connection's own schema; a database without any holds no book yet.
-long ServerTables() {
+// The number a query of one row and column gives, on a recordset of its own.
+long ServerNumber(const char* sql) {
   _RecordsetPtr set;
   set.CreateInstance("ADODB.Recordset");
-  set->Open("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()",
-            KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
-  const long tables = static_cast<long>(set->GetCollect(0L));
+  set->Open(sql, KVCtn().GetInterfacePtr(), adOpenStatic, adLockOptimistic, adCmdText);
+  const long number = static_cast<long>(set->GetCollect(0L));
   set->Close();
-  return tables;
+  return number;
+}
+
+// The tables of the connection's own schema; a database without any holds no book yet.
+long ServerTables() {
+  return ServerNumber("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+}
+
+// Whether the connection's role may create tables there: the owner may, a clerk's role may not.
+bool MayCreateTables() {
+  return ServerNumber("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') THEN 1 ELSE 0 END") == 1;
 }
 
 }  // namespace
@@ -78,6 +87,12 @@ ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& f
   if (!ConnectServer(connectionString, error)) return ServerBookState::Refused;
   ServerBookState state = ServerBookState::Opened;
   if (DatabaseCall(ServerTables) == 0) {
+    if (!DatabaseCall(MayCreateTables)) {
+      *error = "the server database holds no book, and this role may not create one: ask the owner to create the "
+               "book (kvbookgen demo \"" + connectionString + "\" as the database's owner, then kvbookgen grant for "
+               "each clerk's role)";
+      return ServerBookState::Refused;
+    }
     // The writer uses a connection of its own; ours is opened again afterwards, so that it sees
     // the new tables from the start.
     DatabaseCall([] { KVCtn()->Close(); });

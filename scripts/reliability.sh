@@ -5,6 +5,9 @@
 # waiter stopped in the writers' queue; prints the figures. The test suite runs the same tests
 # in a short form.
 #   scripts/reliability.sh [ROUNDS [MILLISECONDS]]
+#   scripts/reliability.sh --clerks [SECONDS]   optional: 10, 25 and 50 clerk processes storing
+#       stock limits on one server book of 100,000 goods, SECONDS (30) each, on a throwaway
+#       PostgreSQL cluster with durability on, as a shop runs its server (bench/pg_clerks.cpp)
 # KV_RELIABILITY_BUILD names the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +16,19 @@ source scripts/runtime_dir.sh
 
 build=${KV_RELIABILITY_BUILD:-build}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+if [ "${1:-}" = "--clerks" ]; then
+  echo "reliability: building pg_clerks in $build"
+  cmake --preset dev -B "$build" >/dev/null
+  cmake --build "$build" -j "$jobs" --target pg_clerks >/dev/null
+  pgdir=$(mktemp -d "${TMPDIR:-/tmp}/kvpgclerks.XXXXXX")
+  trap 'bash scripts/pg_cluster.sh stop "$pgdir"; kv_runtime_cleanup' EXIT
+  echo "reliability: a throwaway cluster with durability on"
+  eval "$(bash scripts/pg_cluster.sh start "$pgdir" --durable 2>/dev/null)"
+  echo "reliability: 10, 25 and 50 clerks storing limits, ${2:-30} s each"
+  "$build/bench/pg_clerks" "${2:-30}" 10 25 50
+  exit
+fi
 echo "reliability: building reliability_test, reliability_worker and the writers' queue tests in $build"
 cmake --preset dev -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target reliability_test reliability_worker ado_test ado_fair_writer >/dev/null

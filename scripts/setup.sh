@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libsqlite3-dev sqlite3
-  libpq-dev postgresql-15 postgresql-client-15
+  libpq-dev postgresql-15 postgresql-client-15 openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   libclang-rt-14-dev clang-14 clang-format-14 valgrind

@@ -73,9 +73,19 @@ CString DecimalToText(const DECIMAL& number, short decimals, bool trimZeros, boo
   return CString(std::move(text));
 }
 
-CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros,
-                            bool thousands) {
-  const _variant_t value = set->GetCollect(field.GetString());  // an ASCII name takes no variant
+namespace {
+CString DecimalTextOf(const _variant_t& value, short decimals, bool trimZeros, bool thousands) {
   if (value.vt == VT_NULL) return CString();
   return DecimalToText(static_cast<DECIMAL>(value), decimals, trimZeros, thousands);
+}
+}  // namespace
+
+CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros,
+                            bool thousands) {
+  // An ASCII name takes no variant.
+  return DecimalTextOf(set->GetCollect(field.GetString()), decimals, trimZeros, thousands);
+}
+
+CString GetFieldDecimalTextAt(_RecordsetPtr& set, long ordinal, short decimals, bool trimZeros, bool thousands) {
+  return DecimalTextOf(set->GetCollect(ordinal), decimals, trimZeros, thousands);
 }

@@ -15,3 +15,5 @@ CString DecimalToText(const DECIMAL& number, short decimals, bool trimZeros, boo
 // empty recordset slot.
 CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros,
                             bool thousands);
+// The same by the field's ordinal (_Recordset::GetFieldOrdinal), for a loop over many rows.
+CString GetFieldDecimalTextAt(_RecordsetPtr& set, long ordinal, short decimals, bool trimZeros, bool thousands);

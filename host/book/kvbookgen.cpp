@@ -3,11 +3,14 @@
 //   kvbookgen scale <path> <categories> <goods>
 //   kvbookgen copy <path> <server>
 //   kvbookgen mend <server>
+//   kvbookgen grant <server> <role>
 // <path> is an SQLite file, or a server database given by its connection string
 // ("Provider=PostgreSQL;Host=...;Database=..."), which must exist and hold no book yet; "copy"
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
-// checked after writing: its rows are counted and summed up again there. "mend" brings a book an
-// older version wrote on a server up to date (the owner's step; nothing of the book is lost).
+// checked after writing: its rows are counted and summed up again there. The owner of the server
+// database writes the book there; "grant" then gives a clerk's role what the module and the host
+// need of it (pg_book.h), and "mend" brings a book an older version wrote on a server up to date
+// (nothing of the book is lost).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,7 @@ const char kUsage[] =
     "       kvbookgen scale <path> <categories> <goods>\n"
     "       kvbookgen copy <path> <server>\n"
     "       kvbookgen mend <server>\n"
+    "       kvbookgen grant <server> <role>\n"
     "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"";
 
 int Usage() {
@@ -79,6 +83,13 @@ int Generate(const std::vector<std::string>& args) {
     if (!ParseCount(args[2], categories) || !ParseCount(args[3], goods)) return Usage();
     ok = server ? book::CreateScaleServerBook(path, categories, goods, &report, &error, progress)
                 : book::CreateScaleBook(path, categories, goods, &error, progress);
+  } else if (command == "grant" && args.size() == 3 && server) {
+    if (!book::GrantClerk(path, args[2], &error)) {
+      std::fprintf(stderr, "kvbookgen: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("granted the book to %s\n", args[2].c_str());
+    return 0;
   } else if (command == "copy" && args.size() == 3 && !server && ado::pg::NamesPostgreSql(args[2])) {
     target = args[2];
     ok = book::CopyBookToServer(path, target, &report, &error, progress);

@@ -14,6 +14,8 @@ pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 add_library(kvpgbook STATIC
   ${KVPGBOOK_DIR}/pg_book.cpp
   ${KVPGBOOK_DIR}/pg_book_copy.cpp
+  ${KVPGBOOK_DIR}/pg_grant.cpp
+  ${KVPGBOOK_DIR}/pg_link.cpp
   ${KVPGBOOK_DIR}/pg_schema_mend.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/book/pg_schema_sql.cpp
 )

@@ -30,6 +30,12 @@ bool CreateDemoServerBook(const std::string& connectionString, ServerCopyReport*
 bool CreateScaleServerBook(const std::string& connectionString, int categories, int goods, ServerCopyReport* report,
                            std::string* error, const Progress& progress = {});
 
+// Gives the clerk role `role` what the module and the host need of the book in the database of
+// `connectionString`, and nothing else: SELECT, INSERT, UPDATE and DELETE on its four tables and
+// USAGE on the sequences of their keys. Run by the owner of the book; false with `error` set when
+// the database holds no book, the role does not exist or the grant is refused.
+bool GrantClerk(const std::string& connectionString, const std::string& role, std::string* error);
+
 // The server schema: the text of schema_pg.sql.
 std::string_view ServerSchemaSql();
 

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "host/book/pg_book.h"
+#include "host/book/pg_link.h"
 #include "host/book/pg_schema_mend.h"
 #include "platform/ado/field_value.h"
-#include "platform/ado/pg/pg_connection_string.h"
 #include "platform/com/com_error.h"
 #include "platform/com/decimal.h"
 
 namespace book {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 enum class Kind { Integer, Text, Hundredths };
 struct Column {
@@ -134,36 +132,6 @@ void AppendCopyField(std::string& line, const std::optional<std::string>& value)
   }
 }
 
-struct Server {
-  explicit Server(const std::string& connectionString) {
-    const auto parameters = ado::pg::ConnectionParameters(connectionString);
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : parameters) {
-      keys.push_back(k.c_str());
-      values.push_back(v.c_str());
-    }
-    keys.insert(keys.end(), {"client_encoding", "options", nullptr});
-    values.insert(values.end(), {"UTF8", "-c standard_conforming_strings=on", nullptr});
-    conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (PQstatus(conn) != CONNECTION_OK) Fail(std::string("cannot connect to the server: ") + PQerrorMessage(conn));
-  }
-  ~Server() { PQfinish(conn); }
-
-  using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-  Result Exec(const std::string& sql) {
-    Result r(PQexec(conn, sql.c_str()), &PQclear);
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql.substr(0, 80) + ": " + PQerrorMessage(conn));
-    return r;
-  }
-  std::string Value(const std::string& sql) {
-    Result r = Exec(sql);
-    return PQntuples(r.get()) ? PQgetvalue(r.get(), 0, 0) : "";
-  }
-
-  PGconn* conn = nullptr;
-};
-
 struct Lite {
   explicit Lite(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -230,6 +198,15 @@ long long CopyTable(Lite& lite, Server& server, const Table& table, RowSum& sum,
   return rows;
 }
 
+// The owner of the database writes a book; a clerk's role may not create tables (a server of
+// PostgreSQL 15 gives nobody else CREATE on schema public), and is told so before anything runs.
+void RequireCreateRight(Server& server) {
+  if (server.Value("SELECT coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)") == "t") return;
+  Fail("role \"" + server.Value("SELECT current_user") +
+       "\" may not create tables in this database: the owner of the database writes the book (kvbookgen "
+       "demo|scale|copy with the owner's role) and grants each clerk's role what it needs (kvbookgen grant)");
+}
+
 // Counts and sums up the rows as the server holds them.
 ServerCopyReport ReadBack(Server& server) {
   ServerCopyReport report;
@@ -255,15 +232,16 @@ ServerCopyReport ReadBack(Server& server) {
 
 bool CopyBookToServer(const std::string& sqlitePath, const std::string& connectionString, ServerCopyReport* report,
                       std::string* error, const Progress& progress) {
-  try {
+  return Reported(error, [&] {
     Lite lite(sqlitePath);
     Server server(connectionString);
     if (server.Value("SELECT count(*) FROM pg_class WHERE relnamespace = current_schema()::regnamespace"
                      " AND relname IN ('System', 'Purview', 'Sort', 'Goods')") != "0")
       Fail("the server database holds a book already; a book is never overwritten");
+    RequireCreateRight(server);
 
     server.Exec("BEGIN");
-    server.Exec(std::string(ServerSchemaSql()));
+    server.Exec(std::string(ServerSchemaSql()), "writing the book's tables");
     // Rows go in before the indexes are built: much faster than keeping them up to date.
     std::vector<std::string> indexes;
     Server::Result found = server.Exec(
@@ -300,13 +278,7 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
         stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)
       Fail("the server holds other rows than were sent (checksum " + stored.checksum + ", sent " + sent.checksum + ")");
     if (report) *report = stored;
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-  } catch (const _com_error& e) {
-    if (error) *error = e.Description().Utf8();
-  }
-  return false;
+  });
 }
 
 }  // namespace book

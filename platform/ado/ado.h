@@ -110,7 +110,9 @@ class _Connection : public com::RefCounted {
   // BeginTrans takes the write lock at once (waiting up to the timeout for other writers) and
   // returns the nesting level 1; a transaction inside a transaction is refused. Writers of one
   // book get the lock in the order they asked for it, across processes: they queue in a lock file
-  // beside the book ("<book>-lock", see write_queue.h) until the transaction ends.
+  // beside the book ("<book>-lock", see write_queue.h) until the transaction ends. On a server
+  // book the lock goes as the commit is sent, and the rows a transaction read for update or
+  // wrote stay locked until the commit is durable (pg/pg_session.h).
   long BeginTrans();
   HRESULT CommitTrans();
   HRESULT RollbackTrans();
@@ -182,13 +184,14 @@ class _Recordset : public com::RefCounted {
   // This library's addition to ADO's interface: the road for reading a field row after row. The ordinal
   // of a field name, looked up as GetCollect looks it up (raises adErrItemNotFound likewise)...
   long GetFieldOrdinal(const char* name) const;
+  long GetFieldOrdinal(const _variant_t& index) const;
   // ...and the field's value as code page 936 text, without a variant, when it is a text in a
   // field that is no decimal: then `gbk` holds what VariantText(GetCollect(ordinal)) would give
   // and the result is true. For any other value (NULL, a number, a decimal) it is false and `gbk`
   // is untouched; GetCollect reads such a value.
   bool GetCollectText(long ordinal, std::string& gbk) const;
   // ...and likewise an integer, when the field holds one that fits in an int and is no decimal;
-  // false for any other value, and for every value of a server book, with `value` untouched.
+  // false for any other value, with `value` untouched.
   bool GetCollectInt(long ordinal, int& value) const;
   // ...and several fields of the current row in one call, each read as those two read it and
   // its `read` set accordingly (a field not read keeps its old text and number): one call a row

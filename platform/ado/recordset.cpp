@@ -285,10 +285,20 @@ _variant_t _Recordset::GetCollect(const _variant_t& index) const {
 }
 
 long _Recordset::GetFieldOrdinal(const char* name) const {
+  for (const char* p = name; p && *p; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return GetFieldOrdinal(_variant_t(name));
   return ado::detail::Guarded([&]() -> long {
     const Impl& r = *m_impl;
     r.RequireOpen();
-    const _variant_t index(name ? name : "");
+    // An ASCII name is looked up as it stands, as GetCollect does.
+    return r.server ? r.server->ColumnNamed(name ? name : "") : r.ColumnNamed(name ? name : "");
+  });
+}
+
+long _Recordset::GetFieldOrdinal(const _variant_t& index) const {
+  return ado::detail::Guarded([&]() -> long {
+    const Impl& r = *m_impl;
+    r.RequireOpen();
     return r.server ? r.server->ColumnOf(index) : r.ColumnOf(index);
   });
 }
@@ -315,7 +325,8 @@ bool _Recordset::GetCollectRow(FieldRead* fields, int count) const {
     if (r.server) {
       bool all = true;
       for (FieldRead& f : std::span(fields, static_cast<size_t>(count))) {
-        f.read = f.text && r.server->ReadText(r.server->ColumnAt(f.ordinal), *f.text);
+        const int column = r.server->ColumnAt(f.ordinal);
+        f.read = f.text ? r.server->ReadText(column, *f.text) : r.server->ReadInt(column, f.number);
         all = all && f.read;
       }
       return all;

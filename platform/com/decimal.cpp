@@ -156,8 +156,41 @@ bool DecimalFromText(std::string_view text, DECIMAL& out) {
   return ParseNumber(text, p) && ToDecimal(p, -1, out);
 }
 
+namespace {
+
+// The usual text of a stored decimal, read at once: an optional minus, at most 18 digits with no
+// more than `scale` after an optional point, nothing else. False for any other text, which the
+// general reading then takes; where both read a text, they give the same decimal.
+bool PlainDecimalFromText(std::string_view text, int scale, DECIMAL& out) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = -1;  // -1: no point yet
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 18) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const int shift = scale - (fraction < 0 ? 0 : fraction);
+  if (shift < 0 || digits + shift > 18) return false;
+  for (int k = 0; k < shift; ++k) m *= 10;
+  return MakeDecimal(m, scale, negative, out);
+}
+
+}  // namespace
+
 bool DecimalFromText(std::string_view text, int scale, DECIMAL& out) {
   if (scale < 0 || scale > DECIMAL_MAX_SCALE) return false;
+  if (PlainDecimalFromText(text, scale, out)) return true;
   ParsedNumber p;
   return ParseNumber(text, p) && ToDecimal(p, scale, out);
 }

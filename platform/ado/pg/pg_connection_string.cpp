@@ -34,6 +34,7 @@ std::optional<std::string> LibpqKeyword(const std::string& folded) {
   if (folded == "user" || folded == "userid" || folded == "uid" || folded == "username") return "user";
   if (folded == "connecttimeout") return "connect_timeout";
   if (folded == "sslmode") return "sslmode";
+  if (folded == "sslrootcert") return "sslrootcert";
   if (folded == "applicationname") return "application_name";
   return std::nullopt;
 }

@@ -2,8 +2,9 @@
 //   Provider=PostgreSQL;Host=<host or socket folder>;Port=<port>;Database=<name>;User=<role>
 // Keys without regard to letter case or surrounding blanks, ";"-separated; a value may be quoted
 // with " or ' (the quote written twice inside stands for one). "Server" is taken for "Host",
-// "Initial Catalog" for "Database", "User ID" and "UID" for "User"; "Connect Timeout" (seconds)
-// and "SSL Mode" pass to libpq. A key left out takes libpq's default (PGHOST, PGPORT,
+// "Initial Catalog" for "Database", "User ID" and "UID" for "User"; "Connect Timeout" (seconds),
+// "SSL Mode" and "SSL Root Cert" (the file of the CA certificates that "SSL Mode=verify-full"
+// checks the server's certificate against) pass to libpq. A key left out takes libpq's default (PGHOST, PGPORT,
 // PGDATABASE, PGUSER, then the built-in ones); a key given twice takes its later value. A password is never part of the string: libpq
 // takes it from PGPASSWORD or the user's password file (~/.pgpass or PGPASSFILE).
 #pragma once

@@ -58,12 +58,13 @@ std::optional<std::string> ParameterText(const OwnedValue& v) {
   return v.bytes;
 }
 
+// The whole text as a decimal integer (the server writes a minus and digits), read where it lies.
 bool ParseInteger(std::string_view text, std::int64_t& out) {
-  const std::string s(text);
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno || end == s.c_str() || *end) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  std::int64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end || begin == end) return false;
   out = v;
   return true;
 }
@@ -123,6 +124,7 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
   }
   m_fields.Build(names);
   m_result = std::move(result);
+  m_rowCount = static_cast<std::size_t>(PQntuples(m_result.get()));
   m_readOnly = readOnly;
   m_current = 0;
   m_pending.clear();
@@ -130,7 +132,6 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
   return true;
 }
 
-std::size_t Recordset::RowCount() const { return m_result ? static_cast<std::size_t>(PQntuples(m_result.get())) : 0; }
 
 void Recordset::RequireRow() const {
   if (AtEnd())
@@ -222,6 +223,10 @@ _variant_t Recordset::Read(int column) const {
 bool Recordset::ReadText(int column, std::string& gbk) const {
   const ado::detail::ValueView value = Current(column);
   return ado::detail::ReadFieldText(value, m_columns[static_cast<std::size_t>(column)].type, gbk);
+}
+
+bool Recordset::ReadInt(int column, int& value) const {
+  return ado::detail::ReadFieldInt(Current(column), m_columns[static_cast<std::size_t>(column)].type, value);
 }
 
 void Recordset::Put(int column, const _variant_t& value) {

@@ -41,8 +41,8 @@ class Recordset {
   // the recordset stays closed).
   bool Open(Session& session, std::string_view sql, bool readOnly);
 
-  bool AtEnd() const { return m_current >= RowCount(); }
-  std::size_t RowCount() const;
+  bool AtEnd() const { return m_current >= m_rowCount; }
+  std::size_t RowCount() const { return m_rowCount; }
   // Moving away from a row with changes writes them first, on `session` (the recordset's
   // connection, nullptr when it is closed).
   void MoveNext(Session* session);
@@ -55,6 +55,8 @@ class Recordset {
   _variant_t Read(int column) const;
   // A text of a text field without a variant (ado::detail::ReadFieldText); false for any other value.
   bool ReadText(int column, std::string& gbk) const;
+  // An integer that fits in an int, without a variant (ado::detail::ReadFieldInt); false otherwise.
+  bool ReadInt(int column, int& value) const;
   void Put(int column, const _variant_t& value);
   // Writes the pending changes of the current row on `session` (nothing when there are none);
   // raises without a current row, on a read-only recordset or a closed connection, as Update does.
@@ -71,6 +73,7 @@ class Recordset {
   ado::detail::ValueView Current(int column) const;
 
   Result m_result;
+  std::size_t m_rowCount = 0;  // the answer's rows, read once: every field read asks
   bool m_readOnly = true;
   std::vector<Column> m_columns;
   ado::detail::FieldIndex m_fields;

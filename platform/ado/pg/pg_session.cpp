@@ -157,6 +157,18 @@ void Session::SetIdleInTransactionTimeout(int milliseconds) {
   SetServerValue("idle_in_transaction_session_timeout", m_idleInTransactionMs);
 }
 
+bool Session::AwaitResult(Clock::time_point until) {
+  while (PQisBusy(m_conn)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready{PQsocket(m_conn), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (polled < 0 && errno != EINTR) return true;         // PQgetResult reports the failure
+    if (polled > 0 && !PQconsumeInput(m_conn)) return true;  // so it does here
+  }
+  return true;
+}
+
 Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                           bool simpleProtocol) {
   std::vector<const char*> values;
@@ -173,14 +185,7 @@ Result Session::RoundTrip(const std::string& sql, const std::vector<std::optiona
   const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
   Result first;
   while (true) {
-    while (PQisBusy(m_conn)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return nullptr;
-      pollfd ready{PQsocket(m_conn), POLLIN, 0};
-      const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-      if (polled < 0 && errno != EINTR) return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
-      if (polled > 0 && !PQconsumeInput(m_conn)) break;  // PQgetResult reports the failure
-    }
+    if (!AwaitResult(until)) return nullptr;
     Result next(PQgetResult(m_conn));
     if (!next) return first ? std::move(first) : Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     const ExecStatusType status = PQresultStatus(next.get());
@@ -240,20 +245,87 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
 
 void Session::RunPlain(const char* sql) { Run(sql, {}); }
 
-Result Session::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
-  if (!m_inTransaction) return Run(sql, parameters);
-  RunPlain("SAVEPOINT kv_statement");
+std::vector<Result> Session::RunPipelined(std::initializer_list<Command> commands) {
+  if (!m_conn) Raise(E_FAIL, kLostInTransaction);
+  const auto broken = [this] {
+    const std::string message = Masked(PQerrorMessage(m_conn), m_parameters);
+    Drop();
+    Raise(E_FAIL, std::string(m_inTransaction ? kLostInTransaction + std::string(": ") : "") + message);
+  };
+  if (PQenterPipelineMode(m_conn) != 1) broken();
+  std::vector<const char*> values;
+  for (const Command& c : commands) {
+    values.clear();
+    if (c.parameters)
+      for (const auto& p : *c.parameters) values.push_back(p ? p->c_str() : nullptr);
+    if (PQsendQueryParams(m_conn, c.sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                          0) != 1)
+      broken();
+  }
+  if (PQpipelineSync(m_conn) != 1) broken();
+  // Each command's result is followed by a null one; the sync's own ends the pipeline.
+  const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
+  const auto next = [&]() -> Result {
+    if (!AwaitResult(until)) {
+      Drop();
+      RaiseUnanswered();
+    }
+    return Result(PQgetResult(m_conn));
+  };
+  std::vector<Result> results;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    Result result = next();
+    if (!result) broken();
+    while (Result extra = next()) {
+    }
+    results.push_back(std::move(result));
+  }
+  Result sync = next();
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) broken();
+  if (PQexitPipelineMode(m_conn) != 1) broken();
+  return results;
+}
+
+Result Session::Checked(Result result) {
+  switch (PQresultStatus(result.get())) {
+    case PGRES_TUPLES_OK:
+    case PGRES_COMMAND_OK:
+      return result;
+    case PGRES_EMPTY_QUERY:
+      Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
+    default:
+      RaiseResult(m_conn, result.get());
+  }
+}
+
+Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  std::vector<Result> results = RunPipelined(
+      {{"SAVEPOINT kv_statement", nullptr}, {sql.c_str(), &parameters}, {"RELEASE SAVEPOINT kv_statement", nullptr}});
   try {
-    Result result = Run(sql, parameters);
-    RunPlain("RELEASE SAVEPOINT kv_statement");
+    Checked(std::move(results[0]));
+    Result result = Checked(std::move(results[1]));
+    Checked(std::move(results[2]));
     return result;
   } catch (const _com_error&) {
-    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-      Result undo(PQexec(m_conn, "ROLLBACK TO SAVEPOINT kv_statement"));
-      Result release(PQexec(m_conn, "RELEASE SAVEPOINT kv_statement"));
-    }
+    UndoStatement();
     throw;
   }
+}
+
+void Session::UndoStatement() noexcept {
+  if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_INERROR) return;
+  try {
+    RunPipelined({{"ROLLBACK TO SAVEPOINT kv_statement", nullptr}, {"RELEASE SAVEPOINT kv_statement", nullptr}});
+  } catch (...) {
+    // the statement's own error is the one raised; a connection that broke meanwhile is dropped
+  }
+}
+
+Result Session::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (!m_inTransaction) return Run(sql, parameters);
+  // One round trip: a statement that cannot fail half-way would not need its savepoint, but the
+  // server cannot tell, and a failed statement must not end the transaction.
+  return RunInSavepoint(sql, parameters);
 }
 
 Result Session::ExecuteModuleSql(std::string_view sql) {
@@ -269,14 +341,18 @@ Result Session::ExecuteModuleSql(std::string_view sql) {
 void Session::Begin() {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_inTransaction || m_readCursor) Raise(XACT_E_XTIONEXISTS, "A transaction is already open on this connection.");
-  RunPlain("BEGIN");
+  ReopenIfBroken();
   // From here on a broken connection is not opened again: the lock must be taken in this transaction.
   m_inTransaction = true;
   try {
-    RunPlain(kWriteLock);
+    // BEGIN and the lock in one round trip. The lock is the transaction's: it goes when the
+    // commit is done, so the next writer reads what this one wrote, aggregates included.
+    std::vector<Result> results = RunPipelined({{"BEGIN", nullptr}, {kWriteLock, nullptr}});
+    Checked(std::move(results[0]));
+    Checked(std::move(results[1]));
   } catch (...) {
     m_inTransaction = false;
-    if (m_conn) Result undo(PQexec(m_conn, "ROLLBACK"));
+    if (m_conn && !RoundTrip("ROLLBACK", {})) Drop();
     throw;
   }
 }
@@ -325,7 +401,7 @@ Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
     RaiseUnanswered();
   }
   if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-    if (!m_inTransaction && PQtransactionStatus(m_conn) != PQTRANS_IDLE) Result undo(PQexec(m_conn, "ROLLBACK"));
+    if (!m_inTransaction && PQtransactionStatus(m_conn) != PQTRANS_IDLE && !RoundTrip("ROLLBACK", {})) Drop();
     RaiseResult(m_conn, result.get());
   }
   m_readCursor = true;

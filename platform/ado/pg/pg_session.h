@@ -4,6 +4,8 @@
 // message as the description.
 #pragma once
 
+#include <chrono>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +95,22 @@ class Session {
  private:
   Result Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
   void RunPlain(const char* sql);
+  struct Command {
+    const char* sql;
+    const std::vector<std::optional<std::string>>* parameters;  // nullptr: none
+  };
+  // Sends the commands together and waits once, within the bound (libpq's pipeline mode); their
+  // results in order, unchecked. After a failed command the server skips the rest
+  // (PGRES_PIPELINE_ABORTED). Raises when the connection broke or the server did not answer.
+  std::vector<Result> RunPipelined(std::initializer_list<Command> commands);
+  // The result when it is one of rows or of a command; else raises with the server's message.
+  Result Checked(Result result);
+  // Inside a transaction: the statement between a savepoint and its release, in one round trip;
+  // a failed statement is undone alone and the transaction goes on.
+  Result RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  void UndoStatement() noexcept;  // back to the statement's savepoint, when the statement failed
+  // Waits until a result can be read without blocking; false when the bound passed first.
+  bool AwaitResult(std::chrono::steady_clock::time_point until);
   // One round trip: sends, waits for the answer within the bound, returns the first result (the
   // error when there is one). Null with the connection dropped when the server did not answer.
   Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,

@@ -4,9 +4,13 @@
 // the database as it was.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -32,6 +36,29 @@ class HostServer : public ::testing::Test {
 };
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;  // standard output and error together
+};
+
+// kvbookgen with `args`, each passed as one word.
+ToolRun Kvbookgen(const std::vector<std::string>& args) {
+  std::string command = KVBOOKGEN_PATH;
+  for (const std::string& a : args) {
+    command += " '";
+    for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += "'";
+  }
+  ToolRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 TEST_F(HostServer, WritesTheDemoBookIntoAnEmptyDatabaseAndWalksTheTour) {
   kvtest::ServerDatabase db;
@@ -144,6 +171,62 @@ TEST_F(HostServer, RefusesServersItCannotUse) {
   EXPECT_EQ(db.Query("SELECT string_agg(table_name, ',') FROM information_schema.tables WHERE table_schema = 'public'"),
             "notes");
   EXPECT_FALSE(std::filesystem::exists(tmp.file("book.db")));
+}
+
+// A shop's set-up: the owner writes the book and grants a clerk's role; the clerk's host walks
+// the whole tour on it, its stores included, and the clerk can create no table. On a database
+// without a book, the clerk's host and kvbookgen say who can make one, and make nothing.
+TEST_F(HostServer, AClerksRoleWorksOnTheOwnersBookAndCreatesNoTables) {
+  kvtest::ServerRole clerk;
+  kvtest::ServerDatabase db, empty;
+  ASSERT_TRUE(db.ok() && empty.ok() && !clerk.name().empty());
+  const std::string clerkBook = clerk.connectionString(db);
+
+  const HostRun refused = Run(clerk.connectionString(empty));
+  EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+  EXPECT_TRUE(Holds(refused.err, "ask the owner to create the book")) << refused.err;
+  const ToolRun clerkWrites = Kvbookgen({"demo", clerk.connectionString(empty)});
+  EXPECT_EQ(clerkWrites.exitCode, 1);
+  EXPECT_TRUE(Holds(clerkWrites.output, "may not create tables in this database")) << clerkWrites.output;
+  EXPECT_FALSE(Holds(clerkWrites.output, "COLLATION")) << "no schema text in the message: " << clerkWrites.output;
+  EXPECT_EQ(empty.Query("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"), "0");
+
+  const ToolRun written = Kvbookgen({"demo", db.connectionString()});
+  ASSERT_EQ(written.exitCode, 0) << written.output;
+  // A role's name is one identifier, whatever it holds.
+  const ToolRun odd = Kvbookgen({"grant", db.connectionString(), "x\" CASCADE; DROP TABLE \"Goods\"; --"});
+  EXPECT_EQ(odd.exitCode, 1);
+  EXPECT_TRUE(Holds(odd.output, "does not exist")) << odd.output;
+  EXPECT_EQ(db.Query("SELECT count(*) FROM pg_class WHERE relname = 'Goods'"), "1");
+  const ToolRun granted = Kvbookgen({"grant", db.connectionString(), clerk.name()});
+  ASSERT_EQ(granted.exitCode, 0) << granted.output;
+
+  const std::string grants =
+      "SELECT string_agg(table_name || ':' || privilege_type, ',' ORDER BY table_name, privilege_type)"
+      " FROM information_schema.role_table_grants WHERE grantee = '" + clerk.name() + "'";
+  EXPECT_EQ(db.Query(grants),
+            "Goods:DELETE,Goods:INSERT,Goods:SELECT,Goods:UPDATE,Purview:DELETE,Purview:INSERT,Purview:SELECT,"
+            "Purview:UPDATE,Sort:DELETE,Sort:INSERT,Sort:SELECT,Sort:UPDATE,System:DELETE,System:INSERT,"
+            "System:SELECT,System:UPDATE");
+  EXPECT_EQ(db.Query("SELECT string_agg(c.relname || ':' || p.privilege_type, ',' ORDER BY c.relname) FROM pg_class c,"
+                     " aclexplode(c.relacl) p WHERE c.relkind = 'S' AND p.grantee = '" + clerk.name() + "'::regrole"),
+            "Goods_nID_Gd_seq:USAGE,Sort_nID_Sort_seq:USAGE");
+
+  const HostRun tour = Run(clerkBook);
+  ASSERT_EQ(tour.exitCode, 0) << tour.out << tour.err;
+  EXPECT_TRUE(Holds(tour.out, "tour finished: every step passed")) << tour.out;
+  EXPECT_EQ(db.Query("SELECT count(*) FROM \"Goods\" WHERE \"deLowerStock_Gd\" = 5 AND \"deUpperStock_Gd\" = 1250.5"),
+            "1");
+  for (const char* sql : {"CREATE TABLE notes (line text)", "ALTER TABLE \"Goods\" ADD COLUMN x int",
+                          "DROP TABLE \"Goods\""}) {
+    SCOPED_TRACE(sql);
+    try {
+      kvtest::ExecOn(clerkBook, sql);
+      ADD_FAILURE() << "the clerk's role changed the schema";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(Holds(e.what(), "permission denied") || Holds(e.what(), "must be owner")) << e.what();
+    }
+  }
 }
 
 }  // namespace

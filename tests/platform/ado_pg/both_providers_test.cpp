@@ -93,7 +93,7 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
   r = Query(connection, "SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort");
   std::vector<std::string> grades;
   const long nameField = r->GetFieldOrdinal("sName_Sort");
-  FieldRead row[2];  // the tree's road: a row in one call, the id left to the variant on a server
+  FieldRead row[2];  // the tree's road: a row in one call, the id and the name without a variant
   std::string rowName;
   row[0].ordinal = r->GetFieldOrdinal("nID_Sort");
   row[1].ordinal = nameField, row[1].text = &rowName;
@@ -102,12 +102,10 @@ TEST_P(BothProvidersTest, TheModulesQueriesReadTheBook) {
     std::string name;  // by ordinal, without a variant
     EXPECT_TRUE(r->GetCollectText(nameField, name));
     EXPECT_EQ(name, Text(r, "sName_Sort"));
-    EXPECT_EQ(r->GetCollectRow(row, 2), row[0].read);
-    EXPECT_TRUE(row[1].read);
+    EXPECT_TRUE(r->GetCollectRow(row, 2));
+    EXPECT_TRUE(row[0].read && row[1].read);
     EXPECT_EQ(rowName, name);
-    if (row[0].read) {
-      EXPECT_EQ(row[0].number, static_cast<int>(r->GetCollect("nID_Sort")));
-    }
+    EXPECT_EQ(row[0].number, static_cast<int>(r->GetCollect("nID_Sort")));
   }
   std::string untouched = "untouched";
   r->MoveFirst();

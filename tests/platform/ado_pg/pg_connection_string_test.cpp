@@ -26,6 +26,8 @@ TEST(PgConnectionStringTest, KeysBecomeLibpqParameters) {
   EXPECT_EQ(ConnectionParameters("Provider=PostgreSQL;Database=a;Host=;Database=b;Connect Timeout=3"),
             (Parameters{{"dbname", "b"}, {"connect_timeout", "3"}}))
       << "an empty value leaves libpq's default; a later key wins";
+  EXPECT_EQ(ConnectionParameters("Provider=PostgreSQL;SSL Mode=verify-full;SSL Root Cert=\"/etc/shop/ca; 1.crt\""),
+            (Parameters{{"sslmode", "verify-full"}, {"sslrootcert", "/etc/shop/ca; 1.crt"}}));
 }
 
 TEST(PgConnectionStringTest, APasswordOrAnUnknownKeyIsRefused) {

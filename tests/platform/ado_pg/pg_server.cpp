@@ -93,12 +93,36 @@ ServerDatabase::~ServerDatabase() {
   }
 }
 
+ServerRole::ServerRole() {
+  const auto server = ServerConnectionString();
+  if (!server) return;
+  static std::atomic<int> counter{0};
+  const std::string name = "kvclerk_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  try {
+    Run(Connect(*server).get(), "CREATE ROLE " + name + " LOGIN");
+    m_name = name;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+ServerRole::~ServerRole() {
+  if (m_name.empty()) return;
+  try {
+    Run(Connect(*ServerConnectionString()).get(), "DROP ROLE IF EXISTS " + m_name);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
 std::string ServerDatabase::connectionString() const { return *ServerConnectionString() + ";Database=" + m_name; }
 
-void ServerDatabase::Exec(const std::string& sql) const {
-  auto conn = Connect(connectionString());
+void ExecOn(const std::string& connectionString, const std::string& sql) {
+  auto conn = Connect(connectionString);
   Run(conn.get(), sql);
 }
+
+void ServerDatabase::Exec(const std::string& sql) const { ExecOn(connectionString(), sql); }
 
 std::string ServerDatabase::Query(const std::string& sql) const {
   auto conn = Connect(connectionString());

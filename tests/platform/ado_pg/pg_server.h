@@ -31,6 +31,10 @@ bool SkipWithoutServer();
     }                                                                                                      \
   } while (0)
 
+// Runs SQL on a connection of its own to the database `connectionString` names; throws
+// std::runtime_error with the server's message on an error.
+void ExecOn(const std::string& connectionString, const std::string& sql);
+
 class ServerDatabase {
  public:
   // Creates an empty database of a unique name; fails the test when that cannot be done.
@@ -66,6 +70,23 @@ class HeldConnection {
 
  private:
   ::pg_conn* m_conn;
+};
+
+// A login role of the test server for one test (a clerk's role), dropped with the object. Declare
+// it before the databases it is granted on, so that they are dropped first.
+class ServerRole {
+ public:
+  ServerRole();
+  ~ServerRole();
+  ServerRole(const ServerRole&) = delete;
+  ServerRole& operator=(const ServerRole&) = delete;
+
+  const std::string& name() const { return m_name; }
+  // The connection string of `db` with this role as its user.
+  std::string connectionString(const ServerDatabase& db) const { return db.connectionString() + ";User=" + m_name; }
+
+ private:
+  std::string m_name;
 };
 
 }  // namespace kvtest

@@ -193,6 +193,26 @@ TEST(Decimal, DoublesConvertTheSameUnderACommaDecimalLocale) {
   EXPECT_EQ(com::DecimalToPlainText(fromText), "1.5");
 }
 
+// A stored decimal's usual text is read on a short road; on it and beside it (more digits, more
+// places than the scale, signs and points in other spots) the result is the general reading's.
+TEST(Decimal, PlainTextsReadAtAScaleAsTheGeneralReadingDoes) {
+  const std::pair<const char*, int> cases[] = {
+      {"-0.00", 2}, {"0", 2}, {"1234.50", 2}, {"1234.5", 2}, {"007.50", 2}, {"5.", 2}, {".5", 2},
+      {"-12", 0}, {"999999999999999999", 0}, {"9999999999999999.99", 2}, {"99999999999999999.9", 2},
+      {"-1234.567", 2}, {"12345678901234567890", 0}, {"+5", 2}, {" 5", 2}, {"1.2.3", 2}, {"-", 2}, {".", 2},
+  };
+  for (const auto& [text, scale] : cases) {
+    DECIMAL atScale, general;
+    const bool read = com::DecimalFromText(text, scale, atScale);
+    const bool generalRead = com::DecimalFromText(text, general) && com::RescaleDecimal(general, scale);
+    ASSERT_EQ(read, generalRead) << text;
+    if (!read) continue;
+    EXPECT_EQ(com::DecimalToScaledText(atScale), com::DecimalToScaledText(general)) << text;
+    EXPECT_EQ(atScale.sign != 0, general.sign != 0) << text;
+    EXPECT_EQ(atScale.scale, scale) << text;
+  }
+}
+
 TEST(Variant, DoublesBelowTheSmallestDecimalConvertToZero) {
   for (const double v : {1e-40, -1e-40, 4.9e-324}) {
     const DECIMAL d = _variant_t(v);
