@@ -52,8 +52,9 @@ def targets(r, floor, group, groups):
         lazy, first = group.get("QSqlQueryModel"), group.get("floor 30")
         if case == "module" and rows == MIDDLE:
             out.append(at_most("time", median, floor["median_s"], 1.15))
-            if r["peak_kib"] >= 0:
-                out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 1.2))
+        # Memory is the whole list's: the first screen alone holds next to nothing.
+        if case == "module full" and rows == MIDDLE and r["peak_kib"] >= 0:
+            out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 1.2))
         if rows == LARGE and case in ("module", "scroll end", "page down"):
             if lazy:
                 out.append(at_most("x lazy model", median, lazy["median_s"], 1.0))
@@ -63,10 +64,10 @@ def targets(r, floor, group, groups):
             small = groups.get((name, SMALL), {}).get("module")
             if small:
                 out.append(at_most(f"growth from {SMALL // 1000}k", median, small["median_s"], 2.0))
-            if r["peak_kib"] >= 0:
-                out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 0.5))
         if rows == LARGE and case == "module full":
             out.append(at_most("x full read", median, floor["median_s"], 0.5))
+            if r["peak_kib"] >= 0:
+                out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 0.5))
     if name == "tree" and case == "module":
         out.append(at_most("time", median, floor["median_s"], 1.1))
         held = group.get("floor")

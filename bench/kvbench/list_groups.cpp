@@ -249,7 +249,7 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
       group.rows = goods;
       group.cases = {"floor",      "floor 30",  "module",         "module full",
                      "scroll end", "page down", "QSqlQueryModel", "snapshot"};
-      group.memoryCases = {"floor", "module", "QSqlQueryModel"};
+      group.memoryCases = {"floor", "module", "module full", "QSqlQueryModel"};
       group.rounds = goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds;
       const ListKind k = kind;
       group.open = [k, goods](const std::function<void(Session&)>& body) {

@@ -111,8 +111,8 @@ class _Connection : public com::RefCounted {
   // returns the nesting level 1; a transaction inside a transaction is refused. Writers of one
   // book get the lock in the order they asked for it, across processes: they queue in a lock file
   // beside the book ("<book>-lock", see write_queue.h) until the transaction ends. On a server
-  // book the lock goes as the commit is sent, and the rows a transaction read for update or
-  // wrote stay locked until the commit is durable (pg/pg_session.h).
+  // book the lock is the transaction's own and goes when its commit or rollback is done
+  // (pg/pg_session.h).
   long BeginTrans();
   HRESULT CommitTrans();
   HRESULT RollbackTrans();

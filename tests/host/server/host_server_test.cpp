@@ -208,9 +208,10 @@ TEST_F(HostServer, AClerksRoleWorksOnTheOwnersBookAndCreatesNoTables) {
             "Goods:DELETE,Goods:INSERT,Goods:SELECT,Goods:UPDATE,Purview:DELETE,Purview:INSERT,Purview:SELECT,"
             "Purview:UPDATE,Sort:DELETE,Sort:INSERT,Sort:SELECT,Sort:UPDATE,System:DELETE,System:INSERT,"
             "System:SELECT,System:UPDATE");
+  // The book's keys have no sequences (new ids come from its insert trigger): nothing else is granted.
   EXPECT_EQ(db.Query("SELECT string_agg(c.relname || ':' || p.privilege_type, ',' ORDER BY c.relname) FROM pg_class c,"
                      " aclexplode(c.relacl) p WHERE c.relkind = 'S' AND p.grantee = '" + clerk.name() + "'::regrole"),
-            "Goods_nID_Gd_seq:USAGE,Sort_nID_Sort_seq:USAGE");
+            "<null>");
 
   const HostRun tour = Run(clerkBook);
   ASSERT_EQ(tour.exitCode, 0) << tour.out << tour.err;

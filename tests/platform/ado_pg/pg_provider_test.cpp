@@ -239,47 +239,6 @@ TEST_F(PgProviderTest, ATransactionHoldsTheWriteLockUntilItEnds) {
   if (third->InTransaction()) third->Rollback();
 }
 
-// The write lock goes as the commit is sent; what keeps a later writer from reading a row whose
-// change is still being committed is the row's lock, taken when a transaction reads it for update.
-TEST_F(PgProviderTest, RowsReadForUpdateInATransactionAreLockedUntilItEnds) {
-  auto writer = Connect();
-  auto other = Connect(200);
-  // "" when the other connection could change the row, else why not.
-  const auto otherStores = [&](int id) {
-    try {
-      Recordset r;
-      r.Open(*other, "UPDATE Goods SET sCode_Gd='B' WHERE nID_Gd=" + std::to_string(id), false);
-      return std::string();
-    } catch (const _com_error& e) {
-      return e.Description().Utf8();
-    }
-  };
-  writer->Begin();
-  Recordset locked;
-  ASSERT_TRUE(locked.Open(*writer, "SELECT * FROM Goods WHERE nID_Gd=1;", false));
-  Recordset readOnly;
-  ASSERT_TRUE(readOnly.Open(*writer, "SELECT * FROM Goods WHERE nID_Gd=2 -- only read", true));
-  EXPECT_THAT(otherStores(1), HasSubstr("lock timeout")) << "the row read for update";
-  EXPECT_EQ(otherStores(2), "") << "a row read only";
-  // Queries that allow no locking clause run as they stand.
-  struct Case {
-    const char* sql;
-    long rows;
-  } cases[] = {
-      {"SELECT COUNT(*) FROM Goods", 1},
-      {"SELECT DISTINCT nSortID_Gd FROM Goods", 2},
-      {"SELECT * FROM [Sort] RIGHT JOIN Goods ON [Sort].nID_Sort=Goods.nSortID_Gd", 3},
-  };
-  for (const Case& c : cases) {
-    Recordset r;
-    ASSERT_TRUE(r.Open(*writer, c.sql, false)) << c.sql;
-    EXPECT_EQ(static_cast<long>(r.RowCount()), c.rows) << c.sql;
-  }
-  EXPECT_EQ(otherStores(3), "") << "their rows are not locked";
-  writer->Commit();
-  EXPECT_EQ(otherStores(1), "");
-}
-
 TEST_F(PgProviderTest, ErrorsCarryTheServersMessage) {
   auto session = Connect();
   struct Case {
