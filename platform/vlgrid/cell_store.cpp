@@ -100,7 +100,9 @@ bool CellStore::RemoveRow(int row) {
 void CellStore::SetRows(int rows) {
   const size_t wanted = static_cast<size_t>(std::max(rows, 1));
   const size_t now = m_rowSlot.size();
-  if (wanted < now) {
+  if (wanted < now && now - wanted > 4096 && now - wanted > 4 * wanted) {
+    DropMostRows(wanted);
+  } else if (wanted < now) {
     for (size_t r = wanted; r < now; ++r) ReleaseSlot(m_rowSlot[r]);
     m_rowSlot.resize(wanted);
     m_rowData.resize(wanted);
@@ -198,7 +200,21 @@ void CellStore::CompactIfWasteful() {
   if (textWaste || slotWaste) Compact();
 }
 
-void CellStore::Compact() {
+void CellStore::DropMostRows(size_t wanted) {
+  m_rowSlot.resize(wanted);
+  m_rowData.resize(wanted);
+  m_rowWaiting.resize(wanted);
+  m_liveBytes = 0;
+  const size_t cols = static_cast<size_t>(m_cols);
+  for (const std::uint32_t slot : m_rowSlot) {
+    if (slot == kNoSlot) continue;
+    for (size_t c = 0; c < cols; ++c)
+      if (const TextRef ref = m_cells[slot * cols + c]) m_liveBytes += TextArena::Footprint(m_arena.Read(ref));
+  }
+  Compact(/*keepCapacity=*/true);
+}
+
+void CellStore::Compact(bool keepCapacity) {
   const size_t rows = m_rowSlot.size();
   const size_t cols = static_cast<size_t>(m_cols);
   TextArena arena;
@@ -220,9 +236,11 @@ void CellStore::Compact() {
   m_cells.swap(cells);
   m_links.swap(links);
   m_freeSlots = {};
-  m_rowSlot.shrink_to_fit();
-  m_rowData.shrink_to_fit();
-  m_rowWaiting.shrink_to_fit();
+  if (!keepCapacity) {
+    m_rowSlot.shrink_to_fit();
+    m_rowData.shrink_to_fit();
+    m_rowWaiting.shrink_to_fit();
+  }
   m_garbageBytes = 0;
 }
 

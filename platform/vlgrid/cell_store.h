@@ -91,8 +91,9 @@ class CellStore {
   // First column with that key; -1 for none and for the empty key.
   int LookupCol(std::string_view key) const;
 
-  // Rebuilds the arena and the slot array in row order, dropping all garbage.
-  void Compact();
+  // Rebuilds the arena and the slot array in row order, dropping all garbage. With `keepCapacity`
+  // the row arrays keep their room for the next rows.
+  void Compact(bool keepCapacity = false);
   size_t LiveTextBytes() const { return m_liveBytes; }
   size_t GarbageTextBytes() const { return m_garbageBytes; }
 
@@ -111,6 +112,10 @@ class CellStore {
   void DropText(TextRef stored);
   void ReleaseSlot(std::uint32_t slot);
   void AddRows(size_t count);
+  // Drops every row from `wanted` on when they are most of the rows: the rows that stay are
+  // copied into fresh cells, the rest go whole instead of one at a time (a list of a million
+  // rows emptied for the next one).
+  void DropMostRows(size_t wanted);
   void CompactIfWasteful();
 
   int m_cols = 1;
