@@ -39,7 +39,9 @@ struct Store {
   long long begun = 0, locked = 0, committed = 0;
 };
 
-long long Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // The database `name` of the server the connection string names (a later key wins).
 std::string OnDatabase(const std::string& server, const std::string& name) { return server + ";Database=" + name; }
@@ -103,9 +105,9 @@ double Percentile(std::vector<double> values, double p) {
 // The book's limits of every goods item stored, as whole numbers.
 std::map<long long, std::pair<long long, long long>> BookLimits(const std::string& server, const std::string& name) {
   book::Server book(OnDatabase(server, name));
-  const book::Server::Result r =
-      book.Exec("SELECT \"nID_Gd\", trunc(\"deLowerStock_Gd\")::bigint, trunc(\"deUpperStock_Gd\")::bigint"
-                " FROM \"Goods\" WHERE \"deLowerStock_Gd\" IS NOT NULL");
+  const book::Server::Result r = book.Exec(
+      "SELECT \"nID_Gd\", trunc(\"deLowerStock_Gd\")::bigint, trunc(\"deUpperStock_Gd\")::bigint"
+      " FROM \"Goods\" WHERE \"deLowerStock_Gd\" IS NOT NULL");
   std::map<long long, std::pair<long long, long long>> limits;
   for (int i = 0; i < PQntuples(r.get()); ++i)
     limits[std::atoll(PQgetvalue(r.get(), i, 0))] = {std::atoll(PQgetvalue(r.get(), i, 1)),
@@ -114,8 +116,8 @@ std::map<long long, std::pair<long long, long long>> BookLimits(const std::strin
 }
 
 // Runs `clerks` clerks for `seconds`, prints the figures; false when a check fails.
-bool Round(const std::string& server, const std::string& name, const std::string& book, int goodsCount, int clerks, int seconds,
-           const std::string& folder) {
+bool Round(const std::string& server, const std::string& name, const std::string& book, int goodsCount, int clerks,
+           int seconds, const std::string& folder) {
   const long long start = Now() + 2'000'000'000LL, end = start + seconds * 1'000'000'000LL;
   std::vector<pid_t> children;
   for (int c = 0; c < clerks; ++c) {
@@ -159,16 +161,18 @@ bool Round(const std::string& server, const std::string& name, const std::string
     for (const Store* s : stores)
       if (s != last && s->begun > last->committed) ++lost;  // began after the one the book holds was committed
   }
-  std::printf("%d clerks, %d s: %zu stores, %.0f stores/s; store median %.1f ms, p99 %.1f ms; wait for the lock "
-              "median %.1f ms, p99 %.1f ms (%.1f %% of the time); held median %.2f ms, p99 %.1f ms; %d clerks with errors, %ld lost, %ld mixed pairs\n",
-              clerks, seconds, all.size(), static_cast<double>(all.size()) / seconds, Percentile(store, 0.5),
-              Percentile(store, 0.99), Percentile(wait, 0.5), Percentile(wait, 0.99),
-              [&] {
-                double w = 0, t = 0;
-                for (std::size_t i = 0; i < store.size(); ++i) w += wait[i], t += store[i];
-                return t > 0 ? 100 * w / t : 0;
-              }(),
-              Percentile(held, 0.5), Percentile(held, 0.99), failedClerks, lost, mixed);
+  std::printf(
+      "%d clerks, %d s: %zu stores, %.0f stores/s; store median %.1f ms, p99 %.1f ms; wait for the lock "
+      "median %.1f ms, p99 %.1f ms (%.1f %% of the time); held median %.2f ms, p99 %.1f ms; %d clerks with errors, %ld "
+      "lost, %ld mixed pairs\n",
+      clerks, seconds, all.size(), static_cast<double>(all.size()) / seconds, Percentile(store, 0.5),
+      Percentile(store, 0.99), Percentile(wait, 0.5), Percentile(wait, 0.99),
+      [&] {
+        double w = 0, t = 0;
+        for (std::size_t i = 0; i < store.size(); ++i) w += wait[i], t += store[i];
+        return t > 0 ? 100 * w / t : 0;
+      }(),
+      Percentile(held, 0.5), Percentile(held, 0.99), failedClerks, lost, mixed);
   std::fflush(stdout);
   return failedClerks == 0 && lost == 0 && mixed == 0 && !all.empty();
 }

@@ -236,9 +236,7 @@ void ModuleAgainstBare(benchmark::State& state, const std::string& book, const s
   state.counters["ratio"] = benchmark::Counter(total[1] / total[0]);
 }
 
-std::string Goods(const CString& moduleSql, const char* order) {
-  return moduleSql.ToUtf8() + " ORDER BY " + order;
-}
+std::string Goods(const CString& moduleSql, const char* order) { return moduleSql.ToUtf8() + " ORDER BY " + order; }
 
 void GoodsCase(benchmark::State& state, const std::string& sql) {
   std::vector<const char*> texts = kGoodsTexts;
@@ -248,7 +246,9 @@ void GoodsCase(benchmark::State& state, const std::string& sql) {
 
 // The root's branch, in code order (the list's default) and in name order, and a search in the
 // names, as the selection dialog sends them.
-void BM_ServerGoodsBranch(benchmark::State& state) { GoodsCase(state, Goods(selectgoods::BranchQuery(""), "sCode_Gd")); }
+void BM_ServerGoodsBranch(benchmark::State& state) {
+  GoodsCase(state, Goods(selectgoods::BranchQuery(""), "sCode_Gd"));
+}
 void BM_ServerGoodsNameOrder(benchmark::State& state) {
   GoodsCase(state, Goods(selectgoods::BranchQuery(""), "sName_Gd"));
 }

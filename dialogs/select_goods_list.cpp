@@ -42,7 +42,8 @@ struct ListFields {
 // The cells of a list row from the current record.
 void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFields& fields) {
   for (int i = 0; i < 5; ++i) grid.SetCellValue(row, 1 + i, GetFieldTextAt(set, fields.texts[i]));
-  for (int i = 0; i < 2; ++i) grid.SetCellValue(row, 6 + i, GetFieldDecimalTextAt(set, fields.prices[i], -1, false, true));
+  for (int i = 0; i < 2; ++i)
+    grid.SetCellValue(row, 6 + i, GetFieldDecimalTextAt(set, fields.prices[i], -1, false, true));
 }
 
 }  // namespace

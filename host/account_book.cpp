@@ -88,9 +88,12 @@ ServerBookState OpenServerBook(const std::string& connectionString, BookFacts& f
   ServerBookState state = ServerBookState::Opened;
   if (DatabaseCall(ServerTables) == 0) {
     if (!DatabaseCall(MayCreateTables)) {
-      *error = "the server database holds no book, and this role may not create one: ask the owner to create the "
-               "book (kvbookgen demo \"" + connectionString + "\" as the database's owner, then kvbookgen grant for "
-               "each clerk's role)";
+      *error =
+          "the server database holds no book, and this role may not create one: ask the owner to create the "
+          "book (kvbookgen demo \"" +
+          connectionString +
+          "\" as the database's owner, then kvbookgen grant for "
+          "each clerk's role)";
       return ServerBookState::Refused;
     }
     // The writer uses a connection of its own; ours is opened again afterwards, so that it sees

@@ -80,8 +80,7 @@ CString DecimalTextOf(const _variant_t& value, short decimals, bool trimZeros, b
 }
 }  // namespace
 
-CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros,
-                            bool thousands) {
+CString GetFieldDecimalText(_RecordsetPtr& set, const CString& field, short decimals, bool trimZeros, bool thousands) {
   // An ASCII name takes no variant.
   return DecimalTextOf(set->GetCollect(field.GetString()), decimals, trimZeros, thousands);
 }

@@ -30,14 +30,14 @@ bool GrantClerk(const std::string& connectionString, const std::string& role, st
                      kBookTables + ")") != "4")
       Fail("the database holds no book: write it first (kvbookgen demo|scale|copy)");
     // The sequences that give the tables' keys their next values.
-    Server::Result sequences = server.Exec(
-        std::string("SELECT s.oid::regclass::text FROM pg_class s"
-                    " JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid"
-                    "  AND d.refclassid = 'pg_class'::regclass"
-                    " JOIN pg_class t ON t.oid = d.refobjid"
-                    " WHERE s.relkind = 'S' AND t.relnamespace = current_schema()::regnamespace"
-                    "   AND t.relname IN (") +
-        kBookTables + ") ORDER BY 1");
+    Server::Result sequences =
+        server.Exec(std::string("SELECT s.oid::regclass::text FROM pg_class s"
+                                " JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid"
+                                "  AND d.refclassid = 'pg_class'::regclass"
+                                " JOIN pg_class t ON t.oid = d.refobjid"
+                                " WHERE s.relkind = 'S' AND t.relnamespace = current_schema()::regnamespace"
+                                "   AND t.relname IN (") +
+                    kBookTables + ") ORDER BY 1");
     server.Exec("BEGIN");
     server.Exec("GRANT SELECT, INSERT, UPDATE, DELETE ON \"System\", \"Purview\", \"Sort\", \"Goods\" TO " + clerk,
                 "granting the book's tables to " + clerk);

@@ -5,8 +5,8 @@
 // "Initial Catalog" for "Database", "User ID" and "UID" for "User"; "Connect Timeout" (seconds),
 // "SSL Mode" and "SSL Root Cert" (the file of the CA certificates that "SSL Mode=verify-full"
 // checks the server's certificate against) pass to libpq. A key left out takes libpq's default (PGHOST, PGPORT,
-// PGDATABASE, PGUSER, then the built-in ones); a key given twice takes its later value. A password is never part of the string: libpq
-// takes it from PGPASSWORD or the user's password file (~/.pgpass or PGPASSFILE).
+// PGDATABASE, PGUSER, then the built-in ones); a key given twice takes its later value. A password is never part of the
+// string: libpq takes it from PGPASSWORD or the user's password file (~/.pgpass or PGPASSFILE).
 #pragma once
 
 #include <string>

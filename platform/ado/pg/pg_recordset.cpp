@@ -2,7 +2,6 @@
 
 #include <libpq-fe.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -131,7 +130,6 @@ bool Recordset::Open(Session& session, std::string_view sql, bool readOnly) {
   m_written.clear();
   return true;
 }
-
 
 void Recordset::RequireRow() const {
   if (AtEnd())

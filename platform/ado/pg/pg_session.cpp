@@ -163,7 +163,7 @@ bool Session::AwaitResult(Clock::time_point until) {
     if (left <= 0) return false;
     pollfd ready{PQsocket(m_conn), POLLIN, 0};
     const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (polled < 0 && errno != EINTR) return true;         // PQgetResult reports the failure
+    if (polled < 0 && errno != EINTR) return true;           // PQgetResult reports the failure
     if (polled > 0 && !PQconsumeInput(m_conn)) return true;  // so it does here
   }
   return true;

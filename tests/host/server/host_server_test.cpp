@@ -203,14 +203,16 @@ TEST_F(HostServer, AClerksRoleWorksOnTheOwnersBookAndCreatesNoTables) {
 
   const std::string grants =
       "SELECT string_agg(table_name || ':' || privilege_type, ',' ORDER BY table_name, privilege_type)"
-      " FROM information_schema.role_table_grants WHERE grantee = '" + clerk.name() + "'";
+      " FROM information_schema.role_table_grants WHERE grantee = '" +
+      clerk.name() + "'";
   EXPECT_EQ(db.Query(grants),
             "Goods:DELETE,Goods:INSERT,Goods:SELECT,Goods:UPDATE,Purview:DELETE,Purview:INSERT,Purview:SELECT,"
             "Purview:UPDATE,Sort:DELETE,Sort:INSERT,Sort:SELECT,Sort:UPDATE,System:DELETE,System:INSERT,"
             "System:SELECT,System:UPDATE");
   // The book's keys have no sequences (new ids come from its insert trigger): nothing else is granted.
   EXPECT_EQ(db.Query("SELECT string_agg(c.relname || ':' || p.privilege_type, ',' ORDER BY c.relname) FROM pg_class c,"
-                     " aclexplode(c.relacl) p WHERE c.relkind = 'S' AND p.grantee = '" + clerk.name() + "'::regrole"),
+                     " aclexplode(c.relacl) p WHERE c.relkind = 'S' AND p.grantee = '" +
+                     clerk.name() + "'::regrole"),
             "<null>");
 
   const HostRun tour = Run(clerkBook);
@@ -218,8 +220,8 @@ TEST_F(HostServer, AClerksRoleWorksOnTheOwnersBookAndCreatesNoTables) {
   EXPECT_TRUE(Holds(tour.out, "tour finished: every step passed")) << tour.out;
   EXPECT_EQ(db.Query("SELECT count(*) FROM \"Goods\" WHERE \"deLowerStock_Gd\" = 5 AND \"deUpperStock_Gd\" = 1250.5"),
             "1");
-  for (const char* sql : {"CREATE TABLE notes (line text)", "ALTER TABLE \"Goods\" ADD COLUMN x int",
-                          "DROP TABLE \"Goods\""}) {
+  for (const char* sql :
+       {"CREATE TABLE notes (line text)", "ALTER TABLE \"Goods\" ADD COLUMN x int", "DROP TABLE \"Goods\""}) {
     SCOPED_TRACE(sql);
     try {
       kvtest::ExecOn(clerkBook, sql);

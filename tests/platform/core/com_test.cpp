@@ -197,9 +197,24 @@ TEST(Decimal, DoublesConvertTheSameUnderACommaDecimalLocale) {
 // places than the scale, signs and points in other spots) the result is the general reading's.
 TEST(Decimal, PlainTextsReadAtAScaleAsTheGeneralReadingDoes) {
   const std::pair<const char*, int> cases[] = {
-      {"-0.00", 2}, {"0", 2}, {"1234.50", 2}, {"1234.5", 2}, {"007.50", 2}, {"5.", 2}, {".5", 2},
-      {"-12", 0}, {"999999999999999999", 0}, {"9999999999999999.99", 2}, {"99999999999999999.9", 2},
-      {"-1234.567", 2}, {"12345678901234567890", 0}, {"+5", 2}, {" 5", 2}, {"1.2.3", 2}, {"-", 2}, {".", 2},
+      {"-0.00", 2},
+      {"0", 2},
+      {"1234.50", 2},
+      {"1234.5", 2},
+      {"007.50", 2},
+      {"5.", 2},
+      {".5", 2},
+      {"-12", 0},
+      {"999999999999999999", 0},
+      {"9999999999999999.99", 2},
+      {"99999999999999999.9", 2},
+      {"-1234.567", 2},
+      {"12345678901234567890", 0},
+      {"+5", 2},
+      {" 5", 2},
+      {"1.2.3", 2},
+      {"-", 2},
+      {".", 2},
   };
   for (const auto& [text, scale] : cases) {
     DECIMAL atScale, general;
