@@ -201,9 +201,13 @@ void CellStore::CompactIfWasteful() {
 }
 
 void CellStore::DropMostRows(size_t wanted) {
-  m_rowSlot.resize(wanted);
-  m_rowData.resize(wanted);
-  m_rowWaiting.resize(wanted);
+  ReleaseDropped();
+  m_droppedRowSlot.swap(m_rowSlot);
+  m_droppedRowData.swap(m_rowData);
+  m_droppedRowWaiting.swap(m_rowWaiting);
+  m_rowSlot.assign(m_droppedRowSlot.begin(), m_droppedRowSlot.begin() + static_cast<std::ptrdiff_t>(wanted));
+  m_rowData.assign(m_droppedRowData.begin(), m_droppedRowData.begin() + static_cast<std::ptrdiff_t>(wanted));
+  m_rowWaiting.assign(m_droppedRowWaiting.begin(), m_droppedRowWaiting.begin() + static_cast<std::ptrdiff_t>(wanted));
   m_liveBytes = 0;
   const size_t cols = static_cast<size_t>(m_cols);
   for (const std::uint32_t slot : m_rowSlot) {
@@ -211,10 +215,16 @@ void CellStore::DropMostRows(size_t wanted) {
     for (size_t c = 0; c < cols; ++c)
       if (const TextRef ref = m_cells[slot * cols + c]) m_liveBytes += TextArena::Footprint(m_arena.Read(ref));
   }
-  Compact(/*keepCapacity=*/true);
+  Compact();
 }
 
-void CellStore::Compact(bool keepCapacity) {
+void CellStore::ReleaseDropped() {
+  std::vector<std::uint32_t>().swap(m_droppedRowSlot);
+  std::vector<unsigned long>().swap(m_droppedRowData);
+  std::vector<std::uint8_t>().swap(m_droppedRowWaiting);
+}
+
+void CellStore::Compact() {
   const size_t rows = m_rowSlot.size();
   const size_t cols = static_cast<size_t>(m_cols);
   TextArena arena;
@@ -236,11 +246,9 @@ void CellStore::Compact(bool keepCapacity) {
   m_cells.swap(cells);
   m_links.swap(links);
   m_freeSlots = {};
-  if (!keepCapacity) {
-    m_rowSlot.shrink_to_fit();
-    m_rowData.shrink_to_fit();
-    m_rowWaiting.shrink_to_fit();
-  }
+  m_rowSlot.shrink_to_fit();
+  m_rowData.shrink_to_fit();
+  m_rowWaiting.shrink_to_fit();
   m_garbageBytes = 0;
 }
 

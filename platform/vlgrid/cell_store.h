@@ -91,9 +91,12 @@ class CellStore {
   // First column with that key; -1 for none and for the empty key.
   int LookupCol(std::string_view key) const;
 
-  // Rebuilds the arena and the slot array in row order, dropping all garbage. With `keepCapacity`
-  // the row arrays keep their room for the next rows.
-  void Compact(bool keepCapacity = false);
+  // Rebuilds the arena and the slot array in row order, dropping all garbage.
+  void Compact();
+  // Frees the row arrays of a long list that was emptied: handing back their pages costs about
+  // 2 ms for a million rows, which the grid pays after its next paint rather than before it.
+  void ReleaseDropped();
+  bool HasDropped() const { return m_droppedRowSlot.capacity() != 0; }
   size_t LiveTextBytes() const { return m_liveBytes; }
   size_t GarbageTextBytes() const { return m_garbageBytes; }
 
@@ -114,7 +117,7 @@ class CellStore {
   void AddRows(size_t count);
   // Drops every row from `wanted` on when they are most of the rows: the rows that stay are
   // copied into fresh cells, the rest go whole instead of one at a time (a list of a million
-  // rows emptied for the next one).
+  // rows emptied for the next one). Their arrays are set aside for ReleaseDropped.
   void DropMostRows(size_t wanted);
   void CompactIfWasteful();
 
@@ -125,6 +128,10 @@ class CellStore {
   std::vector<std::uint32_t> m_rowSlot;    // per row: its slot, or kNoSlot
   std::vector<unsigned long> m_rowData;    // per row: its data word
   std::vector<std::uint8_t> m_rowWaiting;  // per row: its cells not asked for yet (virtual mode)
+  // The row arrays of the last long list emptied, until ReleaseDropped.
+  std::vector<std::uint32_t> m_droppedRowSlot;
+  std::vector<unsigned long> m_droppedRowData;
+  std::vector<std::uint8_t> m_droppedRowWaiting;
   bool m_virtual = false;
   std::vector<TextRef> m_cells;            // per slot: m_cols text references
   std::vector<std::uint32_t> m_freeSlots;  // slots of dropped rows, cleared

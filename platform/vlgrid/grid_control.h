@@ -48,6 +48,10 @@ class GridControl {
   // The width and hidden flag of a column as the store has them, onto the view.
   void ApplyColumn(int col);
   void ApplyColumns();
+  // After a paint of the view: the rows of a long list emptied before it go now.
+  void Painted() {
+    if (m_store.HasDropped()) m_store.ReleaseDropped();
+  }
   // Brings model and view level with the store now and repaints.
   void Redraw();
 

@@ -193,6 +193,11 @@ void GridView::focusInEvent(QFocusEvent* event) {
   if (m_control) m_control->FocusIn();
 }
 
+void GridView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (m_control) m_control->Painted();
+}
+
 void GridView::focusOutEvent(QFocusEvent* event) {
   QTableView::focusOutEvent(event);
   if (m_control) m_control->FocusOut();

@@ -52,6 +52,9 @@ TEST(CellStoreTest, EmptyingALongListKeepsTheRowsThatStay) {
   store.SetLink(150001, 2, true);
   store.SetRowData(150001, 5);
   store.SetRows(2);
+  EXPECT_TRUE(store.HasDropped()) << "the long list's arrays wait for their release";
+  store.ReleaseDropped();
+  EXPECT_FALSE(store.HasDropped());
   EXPECT_EQ(store.Rows(), 2);
   EXPECT_EQ(store.Text(0, 1), "title");
   EXPECT_TRUE(store.IsLink(0, 1));
