@@ -11,8 +11,8 @@ build=${KV_BUILD_DIR:-build}
 shots=(10-goods-chosen.png 9-select-moved-in.png 12-stock-limit-refused.png)
 
 echo "screenshots: building kvhost in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 2 --target kvhost >/dev/null
+cmake --preset dev -B "$build" >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target kvhost >/dev/null
 host=$(cd "$build/host" && pwd)/kvhost
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kvshots.XXXXXX")
