@@ -213,15 +213,9 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
       Drop();
       RaiseUnanswered();
     }
-    switch (PQresultStatus(result.get())) {
-      case PGRES_TUPLES_OK:
-      case PGRES_COMMAND_OK:
-        return result;
-      case PGRES_EMPTY_QUERY:
-        Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
-      default:
-        break;
-    }
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY)
+      return Checked(std::move(result));
     // A session the server ended before it ran the statement (it restarted, or stopped it for an
     // operator) did nothing: outside a transaction the statement is run again, once, on a new
     // connection. Inside one the transaction is gone, and that takes the error path.
