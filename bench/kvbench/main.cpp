@@ -19,26 +19,34 @@
 #include "bench/kvbench/groups.h"
 #include "bench/kvbench/harness.h"
 #include "bench/kvbench/memory.h"
+#include "bench/kvbench/server_books.h"
 
 namespace {
 
 std::vector<kvbench::Group> AllGroups(const kvbench::Options& options) {
   kvbench::Sizes sizes;
   if (options.quick) {  // a smoke run on tiny books
-    sizes.goods = {2'000};
+    sizes.goods = sizes.serverGoods = {2'000};
     sizes.treeCategories = sizes.walkCategories = {200, 400};
     sizes.openCategories = 400;
     sizes.listRounds = sizes.largeListRounds = 2;
     sizes.treeRounds = 2;
     sizes.walkRounds = 3;
   }
-  if (!options.goods.empty()) sizes.goods = options.goods;
+  if (!options.goods.empty()) sizes.goods = sizes.serverGoods = options.goods;
   if (!options.categories.empty()) {
     sizes.treeCategories = sizes.walkCategories = options.categories;
     sizes.openCategories = options.categories.back();
   }
+  // The server groups need a server; without one they are left out, with a word when the run
+  // would have had them.
+  std::vector<kvbench::Group> serverGroups;
+  if (!kvbench::Server().empty()) serverGroups = kvbench::ServerListGroups(sizes);
+  else if (options.childGroup.empty() && (options.only.empty() || options.only.starts_with("pg_")))
+    std::fprintf(stderr, "kvbench: no server named (--server or KV_PG_CONNECTION): the pg_ list groups are skipped\n");
   std::vector<kvbench::Group> groups;
-  for (auto&& part : {kvbench::ListGroups(sizes), kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
+  for (auto&& part :
+       {kvbench::ListGroups(sizes), serverGroups, kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
       if (options.only.empty() || group.name == options.only) groups.push_back(group);
   if (options.quick)  // the memory children of one group are smoke enough
@@ -100,6 +108,7 @@ int Main(int argc, char** argv) {
   kvbench::Options options;
   if (const int exit = kvbench::ParseCommandLine(argc, argv, options); exit >= 0) return exit;
   if (!options.books.empty()) kvbench::SetBookFolder(options.books);
+  if (!options.server.empty()) kvbench::SetServer(options.server);
   if (options.checkDecimals)
     return kvbench::CheckDecimalTexts(options.goods.empty() ? std::vector<int>{100'000, 1'000'000} : options.goods);
   const std::vector<kvbench::Group> groups = AllGroups(options);
