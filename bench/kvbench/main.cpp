@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +24,22 @@
 
 namespace {
 
+// The groups --only names, comma-separated; empty for every group.
+std::vector<std::string> OnlyGroups(const std::string& only) {
+  std::vector<std::string> names;
+  for (size_t from = 0; from < only.size();) {
+    const size_t comma = std::min(only.find(',', from), only.size());
+    names.push_back(only.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return names;
+}
+
 std::vector<kvbench::Group> AllGroups(const kvbench::Options& options) {
+  const std::vector<std::string> only = OnlyGroups(options.only);
+  const auto wanted = [&](const std::string& name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
   kvbench::Sizes sizes;
   if (options.quick) {  // a smoke run on tiny books
     sizes.goods = sizes.serverGoods = {2'000};
@@ -42,13 +58,14 @@ std::vector<kvbench::Group> AllGroups(const kvbench::Options& options) {
   // would have had them.
   std::vector<kvbench::Group> serverGroups;
   if (!kvbench::Server().empty()) serverGroups = kvbench::ServerListGroups(sizes);
-  else if (options.childGroup.empty() && (options.only.empty() || options.only.starts_with("pg_")))
+  else if (options.childGroup.empty() &&
+           (only.empty() || std::any_of(only.begin(), only.end(), [](const std::string& n) { return n.starts_with("pg_"); })))
     std::fprintf(stderr, "kvbench: no server named (--server or KV_PG_CONNECTION): the pg_ list groups are skipped\n");
   std::vector<kvbench::Group> groups;
   for (auto&& part :
        {kvbench::ListGroups(sizes), serverGroups, kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
-      if (options.only.empty() || group.name == options.only) groups.push_back(group);
+      if (wanted(group.name)) groups.push_back(group);
   if (options.quick)  // the memory children of one group are smoke enough
     for (kvbench::Group& group : groups)
       group.memoryCases = group.name == "list_root" ? std::vector<std::string>{"floor", "module"}

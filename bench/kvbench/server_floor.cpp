@@ -49,13 +49,19 @@ using Result = book::Server::Result;
 class ServerListFloor : public ListFloor {
  public:
   ServerListFloor(const std::string& connectionString, const std::string& serverSql)
-      : m_server(connectionString), m_sql(serverSql) {}
+      : m_whole(connectionString), m_server(connectionString), m_sql(serverSql) {
+    // The data layer reads the list through a cursor, which the server never plans in parallel;
+    // a stopped read runs the plan the cursor gets (a parallel sort's first row comes only after
+    // the whole sort, where the cursor's index scan gives it at once). A full read keeps the
+    // server's own plan.
+    m_server.Exec("SET max_parallel_workers_per_gather = 0");
+  }
   ~ServerListFloor() override { Finish(); }
 
   void Read(ListRows& rows, size_t limit) override {
     Finish();
     if (limit == SIZE_MAX) {
-      const Result result = m_server.Exec(m_sql, "the list's query");
+      const Result result = m_whole.Exec(m_sql, "the list's query");
       RowConverter converter;
       converter.LookUp(result.get());
       const int count = PQntuples(result.get());
@@ -103,7 +109,8 @@ class ServerListFloor : public ListFloor {
   }
 
  private:
-  book::Server m_server;
+  book::Server m_whole;   // full reads
+  book::Server m_server;  // reads stopped after some rows, in single-row mode
   std::string m_sql;
   bool m_pending = false;  // a query sent whose results are not all read
 };

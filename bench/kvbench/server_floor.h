@@ -11,9 +11,10 @@
 
 namespace kvbench {
 
-// On a connection of its own to the book (`connectionString`, as the data layer names it). A read
+// On connections of its own to the book (`connectionString`, as the data layer names it). A read
 // stopped after `limit` rows reads in single-row mode, so that the rows are taken as the server
-// sends them; Finish then cancels the rest. A full read takes the whole answer at once.
+// sends them, in the plan the data layer's cursor gets (no parallel plan); Finish then cancels
+// the rest. A full read takes the whole answer at once, in the server's own plan.
 std::unique_ptr<ListFloor> MakeServerListFloor(const std::string& connectionString, const std::string& serverSql);
 
 }  // namespace kvbench
