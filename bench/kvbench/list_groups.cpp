@@ -267,8 +267,7 @@ constexpr std::pair<ListKind, const char*> kKinds[] = {
 
 // A group of the list on the book `openBook` gives (made on first use), the dialog on the shared
 // connection opened with the book's name, as the host opens it.
-Group ListGroup(ListKind kind, const std::string& name, int goods, int rounds,
-                std::function<ListBook()> openBook) {
+Group ListGroup(ListKind kind, const std::string& name, int goods, int rounds, std::function<ListBook()> openBook) {
   Group group;
   group.name = name;
   // The rows listed: every goods item, or those whose name holds the keyword (counted once).

@@ -69,8 +69,7 @@ class ServerListFloor : public ListFloor {
       return;
     }
     PGconn* conn = m_server.conn;
-    if (!PQsendQueryParams(conn, m_sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) ||
-        !PQsetSingleRowMode(conn))
+    if (!PQsendQueryParams(conn, m_sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQsetSingleRowMode(conn))
       throw std::runtime_error(std::string("cannot send the list's query: ") + PQerrorMessage(conn));
     m_pending = true;
     RowConverter converter;
