@@ -258,10 +258,6 @@ class ListSession : public Session {
   std::unique_ptr<PaintWatch> m_modelWatch;
 };
 
-}  // namespace
-
-namespace {
-
 constexpr std::pair<ListKind, const char*> kKinds[] = {
     {ListKind::Root, "list_root"}, {ListKind::NameTitle, "list_name"}, {ListKind::Search, "list_search"}};
 
