@@ -29,4 +29,7 @@ expect 2 '--goods takes counts' --goods 10,x --only none
 expect 2 '--seed takes a number' --seed many --only none
 expect 2 "Unknown option 'bogus'" --bogus
 expect 2 'no group none' --only none --no-memory --out /dev/null
+expect 2 '--server needs a value' --only none --server
+# Without a server the server groups are skipped with a word; a run of them alone has no group.
+KV_PG_CONNECTION= expect 2 'pg_ list groups are skipped' --only pg_list_root --no-memory --out /dev/null
 exit $failed

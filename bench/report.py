@@ -17,6 +17,8 @@ import sys
 from collections import defaultdict
 
 LIST_GROUPS = ("list_root", "list_name", "list_search")
+SERVER_PREFIX = "pg_"  # pg_list_root ...: the same steps on server books
+SERVER_GROUPS = tuple(SERVER_PREFIX + g for g in LIST_GROUPS)
 PEERS = ("QTreeWidget",)
 SMALL, LARGE = 10_000, 1_000_000  # the book sizes of the list targets (goods)
 MIDDLE = 100_000
@@ -68,6 +70,14 @@ def targets(r, floor, group, groups):
             out.append(at_most("x full read", median, floor["median_s"], 0.5))
             if r["peak_kib"] >= 0:
                 out.append(at_most("peak", r["peak_kib"], floor["peak_kib"], 0.5))
+    if name in SERVER_GROUPS and case == "module":
+        # The first screen on a server book against the same step on the book file of that size.
+        embedded = groups.get((name[len(SERVER_PREFIX):], rows), {}).get("module")
+        if embedded:
+            out.append(at_most("x file book", median, embedded["median_s"], 1.5))
+        small = groups.get((name, SMALL), {}).get("module")
+        if rows == LARGE and small:
+            out.append(at_most(f"growth from {SMALL // 1000}k", median, small["median_s"], 2.0))
     if name == "tree" and case == "module":
         out.append(at_most("time", median, floor["median_s"], 1.1))
         held = group.get("floor")
@@ -165,6 +175,8 @@ def plot(results, path):
 
     for group, style in styles.items():
         step = group[5:]
+        for case in ("floor 30", "module"):
+            draw(ax_first, SERVER_PREFIX + group, case, style, f"server {case} ({step})", marker="s")
         for case in ("floor", "module full", "QSqlQueryModel"):
             draw(ax_list, group, case, style, f"{case} ({step})")
         for case in ("floor 30", "module", "QSqlQueryModel", "scroll end", "page down"):

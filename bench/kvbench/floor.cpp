@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bench/kvbench/books.h"
+
 namespace kvbench {
 namespace {
 
@@ -48,6 +50,25 @@ void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows, size_t li
   }
   if (read == limit) rc = SQLITE_DONE;  // stopped early, as asked
   Finish(db, statement, rc);
+}
+
+namespace {
+
+class FileListFloor : public ListFloor {
+ public:
+  FileListFloor(const std::string& path, const std::string& sql) : m_db(OpenBare(path)), m_sql(sql) {}
+  ~FileListFloor() override { sqlite3_close(m_db); }
+  void Read(ListRows& rows, size_t limit) override { ReadListRows(m_db, m_sql, rows, limit); }
+
+ private:
+  sqlite3* m_db;
+  std::string m_sql;
+};
+
+}  // namespace
+
+std::unique_ptr<ListFloor> MakeFileListFloor(const std::string& path, const std::string& sql) {
+  return std::make_unique<FileListFloor>(path, sql);
 }
 
 void ReadSortRows(sqlite3* db, std::vector<SortRow>& rows) {

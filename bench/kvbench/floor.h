@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ inline constexpr const char* kListFields[] = {"nID_Gd",   "sCode_Gd", "sName_Gd"
 using ListRows = std::vector<std::string>;
 // Runs `sql` on `db`; fills `rows`, stopping after `limit` rows when it is given.
 void ReadListRows(sqlite3* db, const std::string& sql, ListRows& rows, size_t limit = SIZE_MAX);
+
+// The bare loop of a list over the text the data layer ran on the book, on a connection of its
+// own: sqlite3 on a book file, libpq on a server book (server_floor.h).
+class ListFloor {
+ public:
+  virtual ~ListFloor() = default;
+  // The timed part: runs the text and fills `rows`, stopping after `limit` rows.
+  virtual void Read(ListRows& rows, size_t limit) = 0;
+  // Ends a query stopped before its end, outside the clock; nothing when there is none.
+  virtual void Finish() {}
+};
+// ReadListRows over `sql` on a bare connection to the book file (OpenBare).
+std::unique_ptr<ListFloor> MakeFileListFloor(const std::string& path, const std::string& sql);
 
 struct SortRow {
   long id;

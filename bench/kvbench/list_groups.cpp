@@ -1,7 +1,8 @@
 // The goods list: what a clerk waits for from the click (a root selection in the tree, a click
 // on the name title, the 查询 button) to the first paint of the list, in the real dialog run
 // modally on a scale book; the whole list, the scrolls, and the bare loop and Qt's lazy model
-// over the same query text.
+// over the same query text. The same session runs on a book file and on a server book (the
+// pg_ groups; there the floor is a bare libpq loop and Qt's model is left out).
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -24,10 +25,14 @@
 #include "bench/kvbench/groups.h"
 #include "bench/kvbench/gui.h"
 #include "bench/kvbench/peers.h"
+#include "bench/kvbench/server_books.h"
+#include "bench/kvbench/server_floor.h"
 #include "dialogs/select_goods_dialog.h"
 #include "frame/shared_state.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/open_observer.h"
+#include "platform/ado/pg/pg_session.h"
+#include "platform/ado/pg/sql_translation.h"
 #include "platform/vlgrid/grid_control.h"
 
 namespace kvbench {
@@ -37,6 +42,12 @@ enum class ListKind { Root, NameTitle, Search };
 
 // The rows of a first screen, at least as many as the dialog's list shows.
 constexpr size_t kFirstScreenRows = 30;
+
+// Where the list's book is: a book file, or a server database named by its connection string.
+struct ListBook {
+  std::string source;
+  bool server = false;
+};
 
 // The dialog with one seam: the ordering put back to code, ascending, without a fill, so that
 // every title click does the same work.
@@ -50,15 +61,14 @@ class BenchDialog : public CSelectGoodsDlg_TN {
 
 class ListSession : public Session {
  public:
-  ListSession(ListKind kind, const std::string& path, BenchDialog& dialog)
+  ListSession(ListKind kind, const ListBook& book, BenchDialog& dialog)
       : m_kind(kind),
         m_dialog(dialog),
         m_tree(*dynamic_cast<CTreeCtrl*>(dialog.GetDlgItem(10004))),
         m_grid(*dynamic_cast<CVeloraGrid*>(dialog.GetDlgItem(10005))),
         m_view(*m_grid.View()),
-        m_gridWatch(m_view.viewport()),
-        m_bare(OpenBare(path)),
-        m_db(PeerDatabase(path)) {
+        m_gridWatch(m_view.viewport()) {
+    if (!book.server) m_db = PeerDatabase(book.source);
     m_modelView.resize(m_view.size());
     m_modelView.setModel(&m_model);
     m_modelView.show();
@@ -73,6 +83,15 @@ class ListSession : public Session {
     Act();
     ado::SetOpenObserver(nullptr);
     if (m_sql.empty()) throw std::runtime_error("the list ran no query");
+    // The floor runs what the data layer ran: on a server, the text as the data layer carries it
+    // over, with the catalogue a session of the data layer reads of the book.
+    if (book.server) {
+      ado::pg::Session catalogue;
+      catalogue.Open(book.source, 5000);
+      m_floor = MakeServerListFloor(book.source, ado::pg::TranslateSql(m_sql, catalogue.GetCatalog()));
+    } else {
+      m_floor = MakeFileListFloor(book.source, m_sql);
+    }
     // The list's ids come in slices from the event loop: its count settles when they stop.
     for (int before = -1; before != m_grid.GetRows();) {
       before = m_grid.GetRows();
@@ -84,10 +103,7 @@ class ListSession : public Session {
     std::fprintf(stderr, "the list shows %d rows; the first screen's floor reads %zu\n",
                  m_view.viewport()->height() / rowHeight + 1, kFirstScreenRows);
   }
-  ~ListSession() override {
-    m_modelView.setModel(nullptr);
-    sqlite3_close(m_bare);
-  }
+  ~ListSession() override { m_modelView.setModel(nullptr); }
 
   long RowsHandled() const override { return m_listed; }
 
@@ -95,8 +111,8 @@ class ListSession : public Session {
   // of the old list is in the clock. The scrolls start at the top.
   void Reset(const std::string& name) override {
     WaitForFullList();
-    if (name == "floor" && m_rows.empty()) ReadListRows(m_bare, m_sql, m_rows);
-    if (name == "floor 30" && m_firstRows.empty()) ReadListRows(m_bare, m_sql, m_firstRows, kFirstScreenRows);
+    if (name == "floor" && m_rows.empty()) ReadFloor(m_rows, SIZE_MAX);
+    if (name == "floor 30" && m_firstRows.empty()) ReadFloor(m_firstRows, kFirstScreenRows);
     if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_sql), m_db);
     m_view.verticalScrollBar()->setValue(0);
     m_dialog.OrderByCodeAscending();
@@ -131,8 +147,10 @@ class ListSession : public Session {
       if (!emptied && rows.empty() && m_listed > 0) throw std::runtime_error("the floor's rows are not full");
       const auto start = Clock::now();
       ListRows().swap(rows);
-      ReadListRows(m_bare, m_sql, rows, name == "floor" ? SIZE_MAX : kFirstScreenRows);
-      return SecondsSince(start);
+      m_floor->Read(rows, name == "floor" ? SIZE_MAX : kFirstScreenRows);
+      const double seconds = SecondsSince(start);
+      m_floor->Finish();  // a query stopped early ends outside the clock
+      return seconds;
     }
     if (name == "module") {
       const double seconds = TimeToPaint(m_gridWatch, [this] { Act(); });
@@ -183,6 +201,11 @@ class ListSession : public Session {
   }
 
  private:
+  void ReadFloor(ListRows& rows, size_t limit) {
+    m_floor->Read(rows, limit);
+    m_floor->Finish();
+  }
+
   // The ids after the first screen come in slices from the event loop; every click replaces a
   // full list.
   void WaitForFullList() {
@@ -224,8 +247,8 @@ class ListSession : public Session {
   CVeloraGrid& m_grid;
   QTableView& m_view;
   PaintWatch m_gridWatch;
-  sqlite3* m_bare;
-  QSqlDatabase m_db;
+  std::unique_ptr<ListFloor> m_floor;
+  QSqlDatabase m_db;  // Qt's peer: on a book file only
   std::string m_sql;
   long m_listed = 0;
   bool m_emptied = false;  // Empty ran since the last Run
@@ -235,37 +258,60 @@ class ListSession : public Session {
   std::unique_ptr<PaintWatch> m_modelWatch;
 };
 
+constexpr std::pair<ListKind, const char*> kKinds[] = {
+    {ListKind::Root, "list_root"}, {ListKind::NameTitle, "list_name"}, {ListKind::Search, "list_search"}};
+
+// A group of the list on the book `openBook` gives (made on first use), the dialog on the shared
+// connection opened with the book's name, as the host opens it.
+Group ListGroup(ListKind kind, const std::string& name, int goods, int rounds, std::function<ListBook()> openBook) {
+  Group group;
+  group.name = name;
+  // The rows listed: every goods item, or those whose name holds the keyword (counted once).
+  group.rows = goods;
+  group.rounds = rounds;
+  group.open = [kind, openBook](const std::function<void(Session&)>& body) {
+    const ListBook book = openBook();
+    UseFreshSettingsFolder();
+    OpenSharedSlots(book.source);
+    {
+      BenchDialog dialog;
+      RunInModal(dialog, [&] {
+        ListSession session(kind, book, dialog);
+        body(session);
+      });
+    }
+    ClosePeerDatabase();
+    CloseSharedSlots();
+  };
+  return group;
+}
+
 }  // namespace
 
 std::vector<Group> ListGroups(const Sizes& sizes) {
   std::vector<Group> groups;
-  const std::pair<ListKind, const char*> kinds[] = {
-      {ListKind::Root, "list_root"}, {ListKind::NameTitle, "list_name"}, {ListKind::Search, "list_search"}};
   for (int goods : sizes.goods) {
-    for (const auto& [kind, name] : kinds) {
-      Group group;
-      group.name = name;
-      // The rows listed: every goods item, or those whose name holds the keyword (counted once).
-      group.rows = goods;
+    for (const auto& [kind, name] : kKinds) {
+      Group group = ListGroup(kind, name, goods, goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds,
+                              [goods] { return ListBook{BookPath(20'000, goods), false}; });
       group.cases = {"floor",      "floor 30",  "module",         "module full",
                      "scroll end", "page down", "QSqlQueryModel", "snapshot"};
       group.memoryCases = {"floor", "module", "module full", "QSqlQueryModel"};
-      group.rounds = goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds;
-      const ListKind k = kind;
-      group.open = [k, goods](const std::function<void(Session&)>& body) {
-        const std::string path = BookPath(20'000, goods);
-        UseFreshSettingsFolder();
-        OpenSharedSlots(path);
-        {
-          BenchDialog dialog;
-          RunInModal(dialog, [&] {
-            ListSession session(k, path, dialog);
-            body(session);
-          });
-        }
-        ClosePeerDatabase();
-        CloseSharedSlots();
-      };
+      groups.push_back(group);
+    }
+  }
+  return groups;
+}
+
+std::vector<Group> ServerListGroups(const Sizes& sizes) {
+  std::vector<Group> groups;
+  for (int goods : sizes.serverGoods) {
+    for (const auto& [kind, name] : kKinds) {
+      Group group = ListGroup(kind, std::string("pg_") + name, goods,
+                              goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds,
+                              [goods] { return ListBook{ServerBook(20'000, goods), true}; });
+      // Qt's model has no server driver here; no memory children (they would need the server too).
+      group.cases = {"floor", "floor 30", "module", "module full", "scroll end", "page down", "snapshot"};
       groups.push_back(group);
     }
   }

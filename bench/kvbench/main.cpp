@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,28 +20,52 @@
 #include "bench/kvbench/groups.h"
 #include "bench/kvbench/harness.h"
 #include "bench/kvbench/memory.h"
+#include "bench/kvbench/server_books.h"
 
 namespace {
 
+// The groups --only names, comma-separated; empty for every group.
+std::vector<std::string> OnlyGroups(const std::string& only) {
+  std::vector<std::string> names;
+  for (size_t from = 0; from < only.size();) {
+    const size_t comma = std::min(only.find(',', from), only.size());
+    names.push_back(only.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return names;
+}
+
 std::vector<kvbench::Group> AllGroups(const kvbench::Options& options) {
+  const std::vector<std::string> only = OnlyGroups(options.only);
+  const auto wanted = [&](const std::string& name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
   kvbench::Sizes sizes;
   if (options.quick) {  // a smoke run on tiny books
-    sizes.goods = {2'000};
+    sizes.goods = sizes.serverGoods = {2'000};
     sizes.treeCategories = sizes.walkCategories = {200, 400};
     sizes.openCategories = 400;
     sizes.listRounds = sizes.largeListRounds = 2;
     sizes.treeRounds = 2;
     sizes.walkRounds = 3;
   }
-  if (!options.goods.empty()) sizes.goods = options.goods;
+  if (!options.goods.empty()) sizes.goods = sizes.serverGoods = options.goods;
   if (!options.categories.empty()) {
     sizes.treeCategories = sizes.walkCategories = options.categories;
     sizes.openCategories = options.categories.back();
   }
+  // The server groups need a server; without one they are left out, with a word when the run
+  // would have had them.
+  std::vector<kvbench::Group> serverGroups;
+  if (!kvbench::Server().empty()) serverGroups = kvbench::ServerListGroups(sizes);
+  else if (options.childGroup.empty() &&
+           (only.empty() || std::any_of(only.begin(), only.end(), [](const std::string& n) { return n.starts_with("pg_"); })))
+    std::fprintf(stderr, "kvbench: no server named (--server or KV_PG_CONNECTION): the pg_ list groups are skipped\n");
   std::vector<kvbench::Group> groups;
-  for (auto&& part : {kvbench::ListGroups(sizes), kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
+  for (auto&& part :
+       {kvbench::ListGroups(sizes), serverGroups, kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
-      if (options.only.empty() || group.name == options.only) groups.push_back(group);
+      if (wanted(group.name)) groups.push_back(group);
   if (options.quick)  // the memory children of one group are smoke enough
     for (kvbench::Group& group : groups)
       group.memoryCases = group.name == "list_root" ? std::vector<std::string>{"floor", "module"}
@@ -100,6 +125,7 @@ int Main(int argc, char** argv) {
   kvbench::Options options;
   if (const int exit = kvbench::ParseCommandLine(argc, argv, options); exit >= 0) return exit;
   if (!options.books.empty()) kvbench::SetBookFolder(options.books);
+  if (!options.server.empty()) kvbench::SetServer(options.server);
   if (options.checkDecimals)
     return kvbench::CheckDecimalTexts(options.goods.empty() ? std::vector<int>{100'000, 1'000'000} : options.goods);
   const std::vector<kvbench::Group> groups = AllGroups(options);
