@@ -55,6 +55,9 @@ class ServerListFloor : public ListFloor {
     // the whole sort, where the cursor's index scan gives it at once). A full read keeps the
     // server's own plan.
     m_server.Exec("SET max_parallel_workers_per_gather = 0");
+    // The data layer's sessions compile no plans, and nor does the floor.
+    m_whole.Exec("SET jit = off");
+    m_server.Exec("SET jit = off");
   }
   ~ServerListFloor() override { Finish(); }
 

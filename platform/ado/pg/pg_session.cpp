@@ -84,7 +84,10 @@ pg_conn* Session::Connect(int attemptsUntilMs) const {
   const std::string timeout = std::to_string(m_connectTimeoutSeconds);
   const std::string options = "-c standard_conforming_strings=on -c lock_timeout=" + LockTimeout(m_lockTimeoutMs) +
                               " -c statement_timeout=" + std::to_string(m_statementTimeoutMs) +
-                              " -c idle_in_transaction_session_timeout=" + std::to_string(m_idleInTransactionMs);
+                              " -c idle_in_transaction_session_timeout=" + std::to_string(m_idleInTransactionMs) +
+                              // The module's statements are short: compiling a plan (about 8 ms for
+                              // the list's cursor at a million goods) costs more than it saves.
+                              " -c jit=off";
   const std::pair<const char*, const char*> fixed[] = {
       {"client_encoding", "UTF8"}, {"options", options.c_str()}, {"fallback_application_name", "kornval"},
       {"keepalives", "1"},         {"keepalives_idle", "30"},    {"keepalives_interval", "10"},
