@@ -38,13 +38,15 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   parser.addVersionOption();
   const QCommandLineOption books("books", "Book folder (default $KV_BENCH_BOOKS, else /tmp/kvbench-books).", "dir");
   const QCommandLineOption out("out", "JSON results file (default kvbench.json beside the program).", "file");
-  const QCommandLineOption only(
-      "only", "Run these groups alone, comma-separated (list_root, list_name, list_search, pg_list_root, pg_list_name, pg_list_search, "
-              "tree, open, walk).",
-      "group");
+  const QCommandLineOption only("only",
+                                "Run these groups alone, comma-separated (list_root, list_name, list_search, "
+                                "pg_list_root, pg_list_name, pg_list_search, "
+                                "tree, open, walk).",
+                                "group");
   const QCommandLineOption server(
-      "server", "Server of the pg_ list groups, a connection string \"Provider=PostgreSQL;Host=...\" (default "
-                "$KV_PG_CONNECTION; without one they are skipped). Their books go into databases of their own there.",
+      "server",
+      "Server of the pg_ list groups, a connection string \"Provider=PostgreSQL;Host=...\" (default "
+      "$KV_PG_CONNECTION; without one they are skipped). Their books go into databases of their own there.",
       "string");
   const QCommandLineOption goods("goods", "Goods counts of the list books (default 10000,100000,1000000).", "n,n");
   const QCommandLineOption categories("categories", "Category counts of the trees and walks.", "n,n");
@@ -55,13 +57,14 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   const QCommandLineOption checkDecimals("check-decimals", "Compare the decimal display texts with the reference.");
   QCommandLineOption child("memory-child", "Internal: measure one case's memory.", "group,rows,case");
   child.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({books, out, only, server, goods, categories, noMemory, quick, seed, profile, checkDecimals, child});
+  parser.addOptions(
+      {books, out, only, server, goods, categories, noMemory, quick, seed, profile, checkDecimals, child});
 
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // QCommandLineParser takes the argument after an option as its value even when it is the next
   // option; an option left without its value is an error here instead.
-  const std::vector<const QCommandLineOption*> valued{&books, &out,  &only,    &server, &goods,
+  const std::vector<const QCommandLineOption*> valued{&books,      &out,  &only,    &server, &goods,
                                                       &categories, &seed, &profile, &child};
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];

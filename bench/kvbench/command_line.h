@@ -7,8 +7,8 @@
 namespace kvbench {
 
 struct Options {
-  std::string books;  // the book folder (empty: $KV_BENCH_BOOKS, else /tmp/kvbench-books)
-  std::string out;    // the JSON file (empty: kvbench.json beside the program)
+  std::string books;   // the book folder (empty: $KV_BENCH_BOOKS, else /tmp/kvbench-books)
+  std::string out;     // the JSON file (empty: kvbench.json beside the program)
   std::string server;  // the server of the pg_ groups (empty: $KV_PG_CONNECTION, else none)
   std::string only;
   std::string profileCase;  // --profile CASE: that case alone, for a profiler

@@ -8,7 +8,7 @@
 namespace kvbench {
 
 struct Sizes {
-  std::vector<int> goods{10'000, 100'000, 1'000'000};  // books of 20,000 categories
+  std::vector<int> goods{10'000, 100'000, 1'000'000};        // books of 20,000 categories
   std::vector<int> serverGoods{10'000, 100'000, 1'000'000};  // server books, the same
   std::vector<int> treeCategories{5'000, 10'000, 20'000, 100'000};
   std::vector<int> walkCategories{5'000, 10'000, 20'000};

@@ -292,8 +292,10 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
   std::vector<Group> groups;
   for (int goods : sizes.goods) {
     for (const auto& [kind, name] : kKinds) {
-      Group group = ListGroup(kind, name, goods, goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds,
-                              [goods] { return ListBook{BookPath(20'000, goods), false}; });
+      Group group =
+          ListGroup(kind, name, goods, goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds, [goods] {
+            return ListBook{BookPath(20'000, goods), false};
+          });
       group.cases = {"floor",      "floor 30",  "module",         "module full",
                      "scroll end", "page down", "QSqlQueryModel", "snapshot"};
       group.memoryCases = {"floor", "module", "module full", "QSqlQueryModel"};
@@ -308,8 +310,9 @@ std::vector<Group> ServerListGroups(const Sizes& sizes) {
   for (int goods : sizes.serverGoods) {
     for (const auto& [kind, name] : kKinds) {
       Group group = ListGroup(kind, std::string("pg_") + name, goods,
-                              goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds,
-                              [goods] { return ListBook{ServerBook(20'000, goods), true}; });
+                              goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds, [goods] {
+                                return ListBook{ServerBook(20'000, goods), true};
+                              });
       // Qt's model has no server driver here; no memory children (they would need the server too).
       group.cases = {"floor", "floor 30", "module", "module full", "scroll end", "page down", "snapshot"};
       groups.push_back(group);

@@ -59,11 +59,11 @@ std::vector<kvbench::Group> AllGroups(const kvbench::Options& options) {
   std::vector<kvbench::Group> serverGroups;
   if (!kvbench::Server().empty()) serverGroups = kvbench::ServerListGroups(sizes);
   else if (options.childGroup.empty() &&
-           (only.empty() || std::any_of(only.begin(), only.end(), [](const std::string& n) { return n.starts_with("pg_"); })))
+           (only.empty() ||
+            std::any_of(only.begin(), only.end(), [](const std::string& n) { return n.starts_with("pg_"); })))
     std::fprintf(stderr, "kvbench: no server named (--server or KV_PG_CONNECTION): the pg_ list groups are skipped\n");
   std::vector<kvbench::Group> groups;
-  for (auto&& part :
-       {kvbench::ListGroups(sizes), serverGroups, kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
+  for (auto&& part : {kvbench::ListGroups(sizes), serverGroups, kvbench::TreeGroups(sizes), kvbench::WalkGroups(sizes)})
     for (const kvbench::Group& group : part)
       if (wanted(group.name)) groups.push_back(group);
   if (options.quick)  // the memory children of one group are smoke enough

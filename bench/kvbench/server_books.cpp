@@ -36,8 +36,9 @@ std::string ServerBook(int categories, int goods) {
   bool written = false;
   {
     book::Server db(connection);
-    written = !db.Value("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                        "AND table_name = 'Goods'")
+    written = !db.Value(
+                     "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                     "AND table_name = 'Goods'")
                    .empty();
   }
   if (!written) {
