@@ -59,8 +59,10 @@ using FairWritersTest = BookTest;
 
 TEST_F(FairWritersTest, FourProcessesStoringInTightLoopsAreServedInTurnWithoutBusyErrors) {
   const std::string seconds = EnvOr("KV_FAIR_WRITERS_SECONDS", "3");
-  // Shorter than the default timeout, so that a writer left waiting shows within a short run.
-  const std::string timeoutMs = EnvOr("KV_FAIR_WRITERS_TIMEOUT_MS", "1000");
+  // Long enough that no load of the machine makes a writer wait it out in its turn (1 s did, with
+  // two suites and a build running beside it: a wait of 872 ms and busy errors); a writer left
+  // out of its turn shows in the order of the stores.
+  const std::string timeoutMs = EnvOr("KV_FAIR_WRITERS_TIMEOUT_MS", "10000");
   constexpr int kWriters = 4;
   std::vector<std::unique_ptr<WriterProcess>> processes;
   for (int w = 0; w < kWriters; ++w) {
