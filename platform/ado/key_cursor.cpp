@@ -3,8 +3,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "platform/ado/field_index.h"
 #include "platform/ado/field_value.h"
@@ -70,24 +70,11 @@ struct KeyCursor::Impl {
   bool NextServerKey(long& out) {
     if (!batch || batchRow >= PQntuples(batch.get())) return false;
     const int row = batchRow++;
-    if (PQgetisnull(batch.get(), row, keyColumn)) {
-      out = static_cast<long>(detail::ReadField(detail::ValueView{}, serverKey.type, serverKey.name));
-      return true;
-    }
-    detail::ValueView value;
-    value.type = detail::CellType::Text;
-    value.bytes = std::string_view(PQgetvalue(batch.get(), row, keyColumn),
-                                   static_cast<std::size_t>(PQgetlength(batch.get(), row, keyColumn)));
-    if (serverKey.type.kind == detail::ColumnKind::Integer) {
-      char* end = nullptr;
-      const long long n = std::strtoll(value.bytes.data(), &end, 10);
-      if (end == value.bytes.data() + value.bytes.size() && n >= std::numeric_limits<int>::min() &&
-          n <= std::numeric_limits<int>::max()) {
-        out = static_cast<long>(n);
-        return true;
-      }
-    }
-    out = static_cast<long>(detail::ReadField(value, serverKey.type, serverKey.name));
+    std::optional<std::string_view> text;
+    if (!PQgetisnull(batch.get(), row, keyColumn))
+      text = std::string_view(PQgetvalue(batch.get(), row, keyColumn),
+                              static_cast<std::size_t>(PQgetlength(batch.get(), row, keyColumn)));
+    out = KeyOf(pg::ServerValue(text, serverKey), serverKey.type, serverKey.name);
     return true;
   }
 

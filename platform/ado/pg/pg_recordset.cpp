@@ -165,10 +165,9 @@ std::optional<std::string_view> Recordset::Cell(std::size_t row, int column) con
                           static_cast<std::size_t>(PQgetlength(m_result.get(), r, column)));
 }
 
-ValueView Recordset::View(std::optional<std::string_view> text, int column) const {
+ValueView ServerValue(std::optional<std::string_view> text, const Column& c) {
   ValueView v;
   if (!text) return v;
-  const Column& c = m_columns[static_cast<std::size_t>(column)];
   switch (c.type.kind) {
     case ColumnKind::Integer:
       if (c.boolean) {

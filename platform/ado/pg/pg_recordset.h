@@ -34,6 +34,8 @@ struct Column {
 // The column type of a server type (oid and modifier): integers, floats, NUMERIC(p,s) with its
 // scale, texts; anything else is read as its text.
 Column DescribeServerColumn(unsigned int typeOid, int typeModifier);
+// A field as the server sends it (text; nullopt for NULL) read as the column's value.
+ado::detail::ValueView ServerValue(std::optional<std::string_view> text, const Column& column);
 
 class Recordset {
  public:
@@ -68,7 +70,9 @@ class Recordset {
   void RequireRow() const;
   // The text of a cell as the snapshot now holds it; nullopt for NULL.
   std::optional<std::string_view> Cell(std::size_t row, int column) const;
-  ado::detail::ValueView View(std::optional<std::string_view> text, int column) const;
+  ado::detail::ValueView View(std::optional<std::string_view> text, int column) const {
+    return ServerValue(text, m_columns[static_cast<std::size_t>(column)]);
+  }
   // A field of the current row as it stands: a pending change first.
   ado::detail::ValueView Current(int column) const;
 
