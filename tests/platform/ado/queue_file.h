@@ -20,6 +20,21 @@ inline std::int64_t TicketsDrawn(const std::string& book) {
   return drawn;
 }
 
+// Whether a writer holds the lock of the file's first byte, which it holds while it draws its
+// ticket.
+inline bool DrawingTicket(const std::string& book) {
+  const int fd = ::open((book + "-lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // Overwrites the start of the queue file with `bytes`, as damage would.
 inline bool DamageQueueFile(const std::string& book, const std::string& bytes) {
   const int fd = ::open((book + "-lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

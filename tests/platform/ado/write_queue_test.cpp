@@ -58,7 +58,10 @@ TEST_F(WriteQueueTest, AStoppedWaiterCostsTheNextWriterNothingBeyondTheHoldersTi
 
   WriterProcess stopped(KV_FAIR_WRITER, {path, "0", "60000"});
   ASSERT_TRUE(stopped.started());
-  ASSERT_TRUE(WaitUntil([&] { return TicketsDrawn(path) == drawn + 1; })) << "the waiter never queued";
+  // Stopped once its ticket is drawn and the drawing done: a waiter stopped in the middle of
+  // drawing would hold up every writer after it.
+  ASSERT_TRUE(WaitUntil([&] { return TicketsDrawn(path) == drawn + 1 && !DrawingTicket(path); }))
+      << "the waiter never queued";
   stopped.Signal(SIGSTOP);
 
   Clock::time_point asked, in;
