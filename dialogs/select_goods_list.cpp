@@ -49,8 +49,7 @@ void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFiel
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
-  CString sql = m_strSQL + " ORDER BY " + GetUseOrderField();
-  if (!m_bOrderAsc) sql += " DESC";
+  const CString sql = selectgoods::KeysQuery(m_strSQL, GetUseOrderField(), m_bOrderAsc);
   m_gridGoods.SetRows(1);
   if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
   m_listIds->Close();              // a fill still running gives way

@@ -44,6 +44,15 @@ CString CellQuery(const std::string& condition) {
          CString(condition);
 }
 
+CString KeysQuery(const CString& listQuery, const CString& orderField, bool ascending) {
+  // The list queries select before their first " FROM ": the ids alone let the engine answer
+  // from an index that holds them, without reading every goods row.
+  const int from = listQuery.Find(" FROM ");
+  const char* direction = ascending ? "" : " DESC";
+  return "SELECT Goods.nID_Gd" + listQuery.Mid(from < 0 ? 0 : from) + " ORDER BY " + orderField + direction +
+         ", Goods.nID_Gd" + direction;
+}
+
 CString DemandQuery(int nDemandType, const CString& key) {
   static const char* const kQueries[] = {
       "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sCode_Gd LIKE '%%%s%%'",

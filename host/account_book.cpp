@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frame/shared_state.h"
+#include "host/book/book_schema.h"
 #include "host/book/pg_book.h"
 #include "host/book/pg_schema_mend.h"
 #include "host/host_database.h"
@@ -71,6 +72,10 @@ std::string DefaultBookPath() { return XdgFolder("XDG_DATA_HOME", ".local/share"
 std::string DefaultSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/kornval/"; }
 
 bool OpenBook(const std::string& path, BookFacts& facts) {
+  // A book an older version wrote gains the indexes this one reads, when the file may be
+  // changed; else it is used as it is (its lists are then read from the goods rows).
+  constexpr int kWaitForWritersMs = 5000;
+  book::MendBookIndexes(path, kWaitForWritersMs, nullptr);
   DatabaseCall([&] {
     KVCtn().CreateInstance("ADODB.Connection");
     // Quoted, so that blanks, '=' and ';' in the path are part of the name; UTF-8 as it stands.

@@ -23,4 +23,15 @@ bool ApplySchema(sqlite3* db, std::string* error);
 // Call after the indexes exist. False with `error` set (when given) on failure.
 bool ApplyPlannerStatistics(sqlite3* db, std::string* error);
 
+enum class IndexMend {
+  Current,  // the book's indexes were those of the schema already
+  Mended,   // an index of another definition, or a missing one, was built as the schema has it
+  Refused,  // the file could not be opened or changed (read-only, locked, not a book): unchanged
+};
+// Brings the indexes of the book file at `path` to the schema's definitions, in one transaction,
+// waiting up to `busyMs` for writers on the book; tables and rows stay as they are. A book an
+// older version wrote gains what the goods list reads its ids from. `error` (may be null) tells
+// why when Refused.
+IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* error);
+
 }  // namespace book

@@ -2,15 +2,15 @@
 //   kvbookgen demo <path>
 //   kvbookgen scale <path> <categories> <goods>
 //   kvbookgen copy <path> <server>
-//   kvbookgen mend <server>
+//   kvbookgen mend <path>
 //   kvbookgen grant <server> <role>
 // <path> is an SQLite file, or a server database given by its connection string
 // ("Provider=PostgreSQL;Host=...;Database=..."), which must exist and hold no book yet; "copy"
 // copies the SQLite book at <path> into the server database <server>. A book on a server is
 // checked after writing: its rows are counted and summed up again there. The owner of the server
 // database writes the book there; "grant" then gives a clerk's role what the module and the host
-// need of it (pg_book.h), and "mend" brings a book an older version wrote on a server up to date
-// (nothing of the book is lost).
+// need of it (pg_book.h), and "mend" brings a book an older version wrote up to date, on a server
+// or in a file (nothing of the book is lost).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/book/book_generator.h"
+#include "host/book/book_schema.h"
 #include "host/book/pg_book.h"
 #include "host/book/pg_schema_mend.h"
 #include "host/book/terminal_progress.h"
@@ -33,7 +34,7 @@ const char kUsage[] =
     "usage: kvbookgen demo <path>\n"
     "       kvbookgen scale <path> <categories> <goods>\n"
     "       kvbookgen copy <path> <server>\n"
-    "       kvbookgen mend <server>\n"
+    "       kvbookgen mend <path>\n"
     "       kvbookgen grant <server> <role>\n"
     "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"";
 
@@ -53,7 +54,21 @@ int Generate(const std::vector<std::string>& args) {
   const std::string& path = args[1];
   std::string error;
   if (command == "mend") {
-    if (args.size() != 2 || !ado::pg::NamesPostgreSql(path)) return Usage();
+    if (args.size() != 2) return Usage();
+    if (!ado::pg::NamesPostgreSql(path)) {
+      constexpr int kWaitForWritersMs = 10000;
+      switch (book::MendBookIndexes(path, kWaitForWritersMs, &error)) {
+        case book::IndexMend::Current:
+          std::printf("the book is up to date\n");
+          return 0;
+        case book::IndexMend::Mended:
+          std::printf("the book was brought up to date\n");
+          return 0;
+        case book::IndexMend::Refused:
+          std::fprintf(stderr, "kvbookgen: %s\n", error.c_str());
+          return 1;
+      }
+    }
     switch (book::MendServerBook(path, &error)) {
       case book::MendResult::Current:
         std::printf("the book is up to date\n");

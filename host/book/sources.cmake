@@ -11,6 +11,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KVBOOK_DIR}/sch
 configure_file(${KVBOOK_DIR}/schema_sql.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/book/schema_sql.cpp @ONLY)
 
 add_library(kvbook STATIC
+  ${KVBOOK_DIR}/book_index_mend.cpp
   ${KVBOOK_DIR}/book_schema.cpp
   ${KVBOOK_DIR}/book_writer.cpp
   ${KVBOOK_DIR}/demo_book.cpp

@@ -168,7 +168,7 @@ TEST_F(LongListOnServerTest, TheIdsAreThoseOfTheFullReadInItsOrder) {
     const auto check = [&](const char* step) {
       SCOPED_TRACE(step);
       kvtest::FinishFill(GoodsGrid(dialog));
-      std::vector<long> expected = kvtest::FullReadIds(lastList);
+      std::vector<long> expected = kvtest::FullReadIds(kvtest::FullListQuery(lastList, false));
       std::erase(expected, 9000L);
       EXPECT_GT(expected.size(), 4096u);
       EXPECT_EQ(Ids(GoodsGrid(dialog)), expected);

@@ -182,6 +182,19 @@ std::vector<long> FullReadIds(const std::string& sqlUtf8) {
   return ids;
 }
 
+std::string FullListQuery(const std::string& keysQuery, bool engineTies) {
+  const std::string keys = "SELECT Goods.nID_Gd FROM ";
+  std::string sql = keysQuery.starts_with(keys) ? "SELECT * FROM " + keysQuery.substr(keys.size()) : keysQuery;
+  if (engineTies) {
+    for (const char* tieBreak : {", Goods.nID_Gd DESC", ", Goods.nID_Gd"})
+      if (sql.ends_with(tieBreak)) {
+        sql.resize(sql.size() - std::string_view(tieBreak).size());
+        break;
+      }
+  }
+  return sql;
+}
+
 void FinishFill(CVeloraGrid& grid) {
   for (int still = 0, rows = -1; still < 3;) {
     QApplication::processEvents();

@@ -68,6 +68,10 @@ void ClickTitle(CVeloraGrid& grid, int col);
 // The goods ids a full static read of the query (UTF-8) gives on the shared connection, in its
 // order: what the list held when it read every row at the click.
 std::vector<long> FullReadIds(const std::string& sqlUtf8);
+// The full read of the rows a list's keys query (the last goods query the dialog ran) stands for:
+// every column selected; with `engineTies`, its ORDER BY also without the tie break by id, so
+// that goods of equal keys come in the order the engine's own plan gives them.
+std::string FullListQuery(const std::string& keysQuery, bool engineTies);
 
 // Lets the list's ids come in (slices from the event loop) until its count stays put for a few
 // turns.

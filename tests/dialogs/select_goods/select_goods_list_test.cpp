@@ -56,8 +56,8 @@ TEST_F(SelectGoodsListTest, TheBranchQueryQuotesTheCodeAndOrdersByTheStoredField
   kvtest::RunModal(dialog, [&] {
     kvtest::SelectCategory(dialog, 5);
     EXPECT_EQ(LastQuery(),
-              "SELECT Goods.*, [Sort].sName_Sort FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
-              "WHERE sGrade_Sort LIKE '0''%' ORDER BY sName_Gd DESC");
+              "SELECT Goods.nID_Gd FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
+              "WHERE sGrade_Sort LIKE '0''%' ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
     kvtest::SelectCategory(dialog, 1);
     EXPECT_EQ(LastQuery().find("WHERE sGrade_Sort LIKE '%' ORDER BY"), LastQuery().find("WHERE")) << LastQuery();
     dialog.EndDialog(IDCANCEL);
@@ -106,12 +106,12 @@ struct ClickStep {
 
 TEST_F(SelectGoodsListTest, TitleClicksMoveAndFlipTheArrowAndReorderTheList) {
   const ClickStep steps[] = {
-      {2, {"编号", " 名称↓", "规格", "分类", "单位"}, " ORDER BY sName_Gd", {3, 2, 1, 4, 5}},
-      {2, {"编号", " 名称↑", "规格", "分类", "单位"}, " ORDER BY sName_Gd DESC", {5, 4, 1, 2, 3}},
+      {2, {"编号", " 名称↓", "规格", "分类", "单位"}, " ORDER BY sName_Gd, Goods.nID_Gd", {3, 2, 1, 4, 5}},
+      {2, {"编号", " 名称↑", "规格", "分类", "单位"}, " ORDER BY sName_Gd DESC, Goods.nID_Gd DESC", {5, 4, 1, 2, 3}},
       // The direction survives the change of column.
-      {3, {"编号", "名称", " 规格↑", "分类", "单位"}, " ORDER BY sSpec_Gd DESC", {1, 3, 4, 2, 5}},
-      {3, {"编号", "名称", " 规格↓", "分类", "单位"}, " ORDER BY sSpec_Gd", {5, 2, 4, 3, 1}},
-      {1, {" 编号↓", "名称", "规格", "分类", "单位"}, " ORDER BY sCode_Gd", {1, 2, 3, 4, 5}},
+      {3, {"编号", "名称", " 规格↑", "分类", "单位"}, " ORDER BY sSpec_Gd DESC, Goods.nID_Gd DESC", {1, 3, 4, 2, 5}},
+      {3, {"编号", "名称", " 规格↓", "分类", "单位"}, " ORDER BY sSpec_Gd, Goods.nID_Gd", {5, 2, 4, 3, 1}},
+      {1, {" 编号↓", "名称", "规格", "分类", "单位"}, " ORDER BY sCode_Gd, Goods.nID_Gd", {1, 2, 3, 4, 5}},
   };
   CSelectGoodsDlg_TN dialog;
   kvtest::RunModal(dialog, [&] {
@@ -157,7 +157,7 @@ TEST_F(SelectGoodsListTest, UnknownStoredKeyOrdersByCodeAndLosesItsArrowOnAClick
   CSelectGoodsDlg_TN dialog;
   kvtest::RunModal(dialog, [&] {
     kvtest::SelectCategory(dialog, 3);
-    EXPECT_EQ(LastOrdering(), " ORDER BY sCode_Gd");
+    EXPECT_EQ(LastOrdering(), " ORDER BY sCode_Gd, Goods.nID_Gd");
     kvtest::ClickTitle(GoodsGrid(dialog), 3);
     EXPECT_EQ(kvtest::Titles(GoodsGrid(dialog)), (std::vector<std::string>{"编号", "名称", " 规格↓", "分类", "单位"}));
     dialog.EndDialog(IDCANCEL);

@@ -90,8 +90,8 @@ TEST_F(SelectGoodsSearchTest, TheSearchQueryIsTheStatedTextWithTheOrdering) {
   kvtest::RunModal(dialog, [&] {
     kvtest::Search(dialog, "B 型", 2 - 1);
     EXPECT_EQ(SqlTrace::GoodsQueries().back(),
-              "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd LIKE "
-              "'%B 型%' ORDER BY sName_Gd DESC");
+              "SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd "
+              "LIKE '%B 型%' ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
     EXPECT_EQ(Ids(GoodsGrid(dialog)), std::vector<long>{9}) << "excluded goods stay out when they match";
     dialog.EndDialog(IDCANCEL);
   });

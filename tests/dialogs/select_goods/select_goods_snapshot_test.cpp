@@ -96,7 +96,7 @@ TEST_F(SelectGoodsSnapshotTest, TheListHoldsTheRowsOfTheFullReadInItsOrder) {
     const auto check = [&](const char* step) {
       SCOPED_TRACE(step);
       FinishFill(GoodsGrid(dialog));
-      std::vector<long> expected = kvtest::FullReadIds(LastGoodsQuery());
+      std::vector<long> expected = kvtest::FullReadIds(kvtest::FullListQuery(LastGoodsQuery(), true));
       std::erase_if(expected, [&](long id) { return excluded.count(id) != 0; });
       EXPECT_EQ(Ids(GoodsGrid(dialog)), expected);
     };

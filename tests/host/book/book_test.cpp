@@ -132,6 +132,8 @@ TEST_F(DemoBookTest, TreeAndListQueriesUseTheIndexes) {
   BookReader book(path_);
   const std::string join =
       "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE ";
+  const std::string keys =
+      "SELECT Goods.nID_Gd FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort WHERE ";
   struct Case {
     std::string sql;
     std::string index;
@@ -144,6 +146,13 @@ TEST_F(DemoBookTest, TreeAndListQueriesUseTheIndexes) {
       {join + "sSpec_Gd LIKE '%瓶%' ORDER BY sSpec_Gd", "Goods_Spec"},
       {join + "sGrade_Sort LIKE '%' ORDER BY sCode_Gd", "Goods_Code"},
       {join + "sGrade_Sort LIKE '0101%' ORDER BY sName_Gd DESC", "Goods_Name"},
+      // The list's ids, in its orders, from the index alone.
+      {keys + "sGrade_Sort LIKE '%' ORDER BY sCode_Gd, Goods.nID_Gd", "COVERING INDEX Goods_Code"},
+      {keys + "sGrade_Sort LIKE '%' ORDER BY sName_Gd DESC, Goods.nID_Gd DESC", "COVERING INDEX Goods_Name"},
+      {keys + "sGrade_Sort LIKE '%' ORDER BY sSpec_Gd, Goods.nID_Gd", "COVERING INDEX Goods_Spec"},
+      {"SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd LIKE "
+       "'%米%' ORDER BY sName_Gd, Goods.nID_Gd",
+       "COVERING INDEX Goods_Name"},
   };
   for (const Case& c : cases) {
     const std::string plan = book.QueryPlan(c.sql);

@@ -95,7 +95,8 @@ TEST_F(PgBookTest, ACopyNeverOverwritesABookAndAFailedOneLeavesNothing) {
   ASSERT_TRUE(book::CreateDemoBook(path, nullptr));
   sqlite3* lite = nullptr;
   sqlite3_open(path.c_str(), &lite);
-  sqlite3_exec(lite, "UPDATE Goods SET nSortID_Gd='x' WHERE nID_Gd=2", nullptr, nullptr, nullptr);
+  ado::RegisterBookCollations(lite);  // the name index holds the category too
+  ASSERT_EQ(sqlite3_exec(lite, "UPDATE Goods SET nSortID_Gd='x' WHERE nID_Gd=2", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(lite);
   std::string error;
   EXPECT_FALSE(book::CopyBookToServer(path, db->connectionString(), nullptr, &error));
