@@ -57,6 +57,13 @@ class BenchDialog : public CSelectGoodsDlg_TN {
     m_strOrderField = "Code";
     m_bOrderAsc = true;
   }
+  // The whole rows of the list the keys query (UTF-8) stands for, in its order: the base query,
+  // every column the list shows, as a full read runs it.
+  std::string ListRowsQuery(const std::string& keysQuery) const {
+    const size_t order = keysQuery.find(" ORDER BY ");
+    if (order == std::string::npos) throw std::runtime_error("the list's query has no order");
+    return m_strSQL.ToUtf8() + keysQuery.substr(order);
+  }
 };
 
 class ListSession : public Session {
@@ -79,10 +86,13 @@ class ListSession : public Session {
     // the floor and the peer run as they stand.
     m_tree.SelectItem(m_tree.GetRootItem());
     Reset("module");
-    ado::SetOpenObserver([this](const ado::OpenCall& call) { m_sql = call.sourceUtf8; });
+    ado::SetOpenObserver([this](const ado::OpenCall& call) {
+      if (call.sourceUtf8.find(" ORDER BY ") != std::string::npos) m_sql = call.sourceUtf8;  // not the cells' reads
+    });
     Act();
     ado::SetOpenObserver(nullptr);
     if (m_sql.empty()) throw std::runtime_error("the list ran no query");
+    m_sql = m_dialog.ListRowsQuery(m_sql);
     // The floor runs what the data layer ran: on a server, the text as the data layer carries it
     // over, with the catalogue a session of the data layer reads of the book.
     if (book.server) {

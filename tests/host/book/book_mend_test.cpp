@@ -26,7 +26,8 @@ TEST(BookIndexMendTest, AnOlderBookGainsTheListIndexesAndLosesNothing) {
   const std::string rows = book.Query(everything);
   std::string error;
   EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::IndexMend::Mended) << error;
-  EXPECT_EQ(IndexSql(book, "Goods_Code"), "CREATE INDEX Goods_Code ON Goods (sCode_Gd, nID_Gd, nSortID_Gd)");
+  EXPECT_EQ(IndexSql(book, "Goods_Code"),
+            "CREATE INDEX Goods_Code ON Goods (sCode_Gd, nID_Gd, nSortID_Gd, sName_Gd, sSpec_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_Name"), "CREATE INDEX Goods_Name ON Goods (sName_Gd, nID_Gd, nSortID_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_Spec"), "CREATE INDEX Goods_Spec ON Goods (sSpec_Gd, nID_Gd, nSortID_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_SortID"), "CREATE INDEX Goods_SortID ON Goods (nSortID_Gd)");

@@ -153,6 +153,9 @@ TEST_F(DemoBookTest, TreeAndListQueriesUseTheIndexes) {
       {"SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd LIKE "
        "'%米%' ORDER BY sName_Gd, Goods.nID_Gd",
        "COVERING INDEX Goods_Name"},
+      {"SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sSpec_Gd LIKE "
+       "'%瓶%' ORDER BY sCode_Gd DESC, Goods.nID_Gd DESC",
+       "COVERING INDEX Goods_Code"},
   };
   for (const Case& c : cases) {
     const std::string plan = book.QueryPlan(c.sql);
