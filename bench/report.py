@@ -66,6 +66,8 @@ def targets(r, floor, group, groups):
             small = groups.get((name, SMALL), {}).get("module")
             if small:
                 out.append(at_most(f"growth from {SMALL // 1000}k", median, small["median_s"], 2.0))
+        if case == "longest turn":
+            out.append((f"<= 50 ms ({median * 1e3:.1f})", median <= 0.050))
         if rows == LARGE and case == "module full":
             out.append(at_most("x full read", median, floor["median_s"], 0.5))
             if r["peak_kib"] >= 0:

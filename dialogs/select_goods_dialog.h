@@ -117,6 +117,7 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVe
   std::unique_ptr<ado::KeyCursor> m_listIds;  // the ids of the list still to come
   bool m_bFillWaitsForPaint = false;          // the slices wait for the first screen's paint
   std::unordered_set<long> m_listExcluded;    // m_mapNoSelect as it was at the list's click
+  bool m_bListIsSearch = false;               // m_strSQL is a keyword search, not a branch
 
   DECLARE_MESSAGE_MAP()
 };

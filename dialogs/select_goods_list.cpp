@@ -25,6 +25,10 @@ constexpr auto kFirstScreenTime = std::chrono::milliseconds(20);
 constexpr std::size_t kSliceIds = 16384;
 constexpr auto kSliceTime = std::chrono::milliseconds(30);
 constexpr UINT kFirstPaintWait = 30;  // ms
+// A branch of at most so many goods is sorted by the engine at once (some tens of milliseconds
+// at most); a larger one, and every keyword search, is walked in the list's order instead, so
+// that no step of the engine keeps the event loop waiting.
+constexpr std::size_t kSortedBranchGoods = 16384;
 
 // The list's fields in the query the shared recordset has open, looked up by name once for a
 // fill of the list rather than for every row and field.
@@ -49,13 +53,16 @@ void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFiel
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
-  const CString sql = selectgoods::KeysQuery(m_strSQL, GetUseOrderField(), m_bOrderAsc);
+  const selectgoods::ListQueryParts query = selectgoods::SplitListQuery(m_strSQL);
+  const CString order = selectgoods::ListOrder(GetUseOrderField(), m_bOrderAsc);
   m_gridGoods.SetRows(1);
   if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
   m_listIds->Close();              // a fill still running gives way
   m_listExcluded = m_mapNoSelect;  // the exclusions of the click, for every slice
   GuardDatabase([&] {
-    m_listIds->Open(KVCtn().operator->(), _bstr_t(sql.GetString()), "nID_Gd");
+    m_listIds->OpenOrdered(KVCtn().operator->(), "Goods.nID_Gd", _bstr_t(query.from.GetString()),
+                           _bstr_t(query.condition.GetString()), _bstr_t(order.GetString()),
+                           m_bListIsSearch ? 0 : kSortedBranchGoods);
     AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
   m_gridGoods.ReDraw();

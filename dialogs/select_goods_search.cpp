@@ -10,5 +10,6 @@ void CSelectGoodsDlg_TN::OnButtonDemand() {
     return;
   }
   m_strSQL = selectgoods::DemandQuery(m_nDemandType, m_strKey);
+  m_bListIsSearch = true;
   UpdateGrid();
 }

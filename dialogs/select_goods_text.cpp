@@ -44,13 +44,18 @@ CString CellQuery(const std::string& condition) {
          CString(condition);
 }
 
-CString KeysQuery(const CString& listQuery, const CString& orderField, bool ascending) {
-  // The list queries select before their first " FROM ": the ids alone let the engine answer
-  // from an index that holds them, without reading every goods row.
+ListQueryParts SplitListQuery(const CString& listQuery) {
+  // The list queries select before their first " FROM " and hold no " WHERE " before their own;
+  // the quoted grade or keyword comes after it.
   const int from = listQuery.Find(" FROM ");
+  const int where = listQuery.Find(" WHERE ", from < 0 ? 0 : from);
+  if (from < 0 || where < 0) return {listQuery, "1"};
+  return {listQuery.Mid(from + 1, where - from - 1), listQuery.Mid(where + 7)};
+}
+
+CString ListOrder(const CString& orderField, bool ascending) {
   const char* direction = ascending ? "" : " DESC";
-  return "SELECT Goods.nID_Gd" + listQuery.Mid(from < 0 ? 0 : from) + " ORDER BY " + orderField + direction +
-         ", Goods.nID_Gd" + direction;
+  return orderField + direction + ", Goods.nID_Gd" + direction;
 }
 
 CString DemandQuery(int nDemandType, const CString& key) {

@@ -24,10 +24,16 @@ CString BranchQuery(const CString& grade);
 // The cells of the list's rows of these goods, whatever the base query that listed them: every
 // field the list shows, the category by a left join (`condition` finds the goods by id).
 CString CellQuery(const std::string& condition);
-// The ids of a list query's goods (BranchQuery, DemandQuery) in the list's order: the same
-// tables and condition, only Goods.nID_Gd selected, ordered by `orderField` and then by id in
-// the same direction, so that goods of equal keys keep one order whatever plan the engine takes.
-CString KeysQuery(const CString& listQuery, const CString& orderField, bool ascending);
+// The parts of a list query (BranchQuery, DemandQuery): its tables, "FROM ..." with the joins,
+// and its condition, the text after WHERE.
+struct ListQueryParts {
+  CString from;
+  CString condition;
+};
+ListQueryParts SplitListQuery(const CString& listQuery);
+// The list's order: by `orderField`, then by id in the same direction, so that goods of equal
+// keys keep one order whatever plan the engine takes.
+CString ListOrder(const CString& orderField, bool ascending);
 // The dialog's timer for the slices of the list's ids.
 inline constexpr UINT_PTR kFillListTimer = 1;
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count

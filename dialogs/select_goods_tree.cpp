@@ -20,6 +20,7 @@ void CSelectGoodsDlg_TN::OnSelchangedTree(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
   // An item without a record (none arise here) lists as the root would.
   const ItemSortData* record = RecordOf(m_treeSort, item);
   m_strSQL = selectgoods::BranchQuery(record ? record->strGrade : CString());
+  m_bListIsSearch = false;
   UpdateGrid();
   *pResult = 0;
 }

@@ -178,6 +178,17 @@ class ListSession : public Session {
       }
       return SecondsSince(start);
     }
+    if (name == "longest turn") {  // the longest the event loop waits while the list fills
+      auto start = Clock::now();
+      Act();
+      double longest = SecondsSince(start);
+      while (m_grid.GetRows() - 1 < m_listed) {
+        start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, SecondsSince(start));
+      }
+      return longest;
+    }
     if (name == "scroll end" || name == "page down") {
       QScrollBar* bar = m_view.verticalScrollBar();
       const int from = bar->value();
@@ -306,7 +317,7 @@ std::vector<Group> ListGroups(const Sizes& sizes) {
           ListGroup(kind, name, goods, goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds, [goods] {
             return ListBook{BookPath(20'000, goods), false};
           });
-      group.cases = {"floor",      "floor 30",  "module",         "module full",
+      group.cases = {"floor",      "floor 30",  "module",         "module full", "longest turn",
                      "scroll end", "page down", "QSqlQueryModel", "snapshot"};
       group.memoryCases = {"floor", "module", "module full", "QSqlQueryModel"};
       groups.push_back(group);
@@ -324,7 +335,8 @@ std::vector<Group> ServerListGroups(const Sizes& sizes) {
                                 return ListBook{ServerBook(20'000, goods), true};
                               });
       // Qt's model has no server driver here; no memory children (they would need the server too).
-      group.cases = {"floor", "floor 30", "module", "module full", "scroll end", "page down", "snapshot"};
+      group.cases = {"floor",        "floor 30",   "module",    "module full",
+                     "longest turn", "scroll end", "page down", "snapshot"};
       groups.push_back(group);
     }
   }

@@ -39,6 +39,16 @@ long KeyOf(const detail::ValueView& value, const detail::ColumnType& type, const
   return static_cast<long>(detail::ReadField(value, type, name));
 }
 
+// The rows of `from` that meet `condition`, counted up to `most`.
+std::size_t CountUpTo(sqlite3* db, const std::string& from, const std::string& condition, std::size_t most) {
+  const std::string sql =
+      "SELECT COUNT(*) FROM (SELECT 1 " + from + " WHERE " + condition + " LIMIT " + std::to_string(most) + ")";
+  detail::Statement count = detail::Prepare(db, sql);
+  const int rc = sqlite3_step(count.get());
+  if (rc != SQLITE_ROW) detail::RaiseEngine(db, rc);
+  return static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0));
+}
+
 }  // namespace
 
 struct KeyCursor::Impl {
@@ -48,6 +58,7 @@ struct KeyCursor::Impl {
   sqlite3* db = nullptr;
   detail::ResultColumn key;
   int keyColumn = 0;
+  int hitColumn = -1;  // a walk's condition column: rows where it is not 1 are passed over
   // A server book: the rows of the last fetch not yet read, and the session's cursor.
   pg::Session* session = nullptr;
   pg::Result batch;
@@ -99,15 +110,18 @@ struct KeyCursor::Impl {
   }
 
   bool NextEmbedded(std::vector<long>& keys, std::size_t limit, Clock::time_point deadline) {
-    for (std::size_t read = 0; read < limit; ++read) {
-      if (read > 0 && read % kClockEvery == 0 && Clock::now() >= deadline) return true;
+    // The clock is read every few rows stepped, after the first, whether they are listed or not.
+    for (std::size_t read = 0, stepped = 0; read < limit; ++stepped) {
+      if (stepped > 0 && stepped % kClockEvery == 0 && Clock::now() >= deadline) return true;
       const int rc = sqlite3_step(statement.get());
       if (rc == SQLITE_DONE) {
         Close();
         return false;
       }
       if (rc != SQLITE_ROW) detail::RaiseEngine(db, rc);
+      if (hitColumn >= 0 && sqlite3_column_int(statement.get(), hitColumn) != 1) continue;
       keys.push_back(KeyOf(detail::ColumnValue(statement.get(), keyColumn), key.type, key.name));
+      ++read;
     }
     return true;
   }
@@ -120,43 +134,64 @@ bool KeyCursor::IsOpen() const { return m_impl->IsOpen(); }
 void KeyCursor::Close() noexcept { m_impl->Close(); }
 
 void KeyCursor::Open(_Connection* connection, const _bstr_t& sql, const char* keyField) {
+  detail::Guarded([&] { OpenText(connection, sql.Utf8(), keyField, false); });
+}
+
+void KeyCursor::OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, const _bstr_t& from,
+                            const _bstr_t& condition, const _bstr_t& orderBy, std::size_t sortLimit) {
   detail::Guarded([&] {
-    detail::NotifyOpen({sql.Utf8(), adOpenForwardOnly, adLockReadOnly, adCmdText});
-    Impl& r = *m_impl;
-    if (r.IsOpen()) Raise(AdoError(adErrObjectOpen), "The key cursor is open already; close it first.");
+    const std::string key = keyColumn.Utf8();
+    const std::string keyField = key.substr(key.rfind('.') + 1);  // the whole text when unqualified
+    const std::string tables = from.Utf8(), where = condition.Utf8(), order = orderBy.Utf8();
+    if (IsOpen()) Raise(AdoError(adErrObjectOpen), "The key cursor is open already; close it first.");
     sqlite3* db = connection ? connection->Handle() : nullptr;
-    pg::Session* session = connection ? connection->Server() : nullptr;
-    if (!db && !session) Raise(AdoError(adErrInvalidConnection), "The key cursor has no open connection to run on.");
-    try {
-      r.connection = connection;
-      if (session) {
-        // The first screen's rows come with the cursor; the rest in fetches of their own.
-        constexpr long kFirstRows = 128;
-        r.batch = session->OpenReadCursor(sql.Utf8(), kFirstRows);
-        r.session = session;
-        r.batchRow = 0;
-        r.serverDone = PQntuples(r.batch.get()) < kFirstRows;
-        std::vector<std::string> names;
-        for (int i = 0; i < PQnfields(r.batch.get()); ++i) names.push_back(PQfname(r.batch.get(), i));
-        r.keyColumn = KeyColumn(names, keyField);
-        r.serverKey = pg::DescribeServerColumn(PQftype(r.batch.get(), r.keyColumn), PQfmod(r.batch.get(), r.keyColumn));
-        r.serverKey.name = names[static_cast<std::size_t>(r.keyColumn)];
-        return;
-      }
-      std::string_view rest;
-      r.statement = detail::Prepare(db, sql.Utf8(), &rest);
-      if (!r.statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
-      r.db = db;
-      const std::vector<detail::ResultColumn> columns = detail::DescribeColumns(r.statement.get());
-      std::vector<std::string> names;
-      for (const auto& c : columns) names.push_back(c.name);
-      r.keyColumn = KeyColumn(names, keyField);
-      r.key = columns[static_cast<std::size_t>(r.keyColumn)];
-    } catch (...) {
-      r.Close();
-      throw;
-    }
+    const bool walk = db && (sortLimit == 0 || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
+    if (walk)
+      OpenText(connection, "SELECT " + key + ", (" + where + ") " + tables + " ORDER BY " + order, keyField.c_str(),
+               true);
+    else
+      OpenText(connection, "SELECT " + key + " " + tables + " WHERE " + where + " ORDER BY " + order, keyField.c_str(),
+               false);
   });
+}
+
+void KeyCursor::OpenText(_Connection* connection, const std::string& sql, const char* keyField, bool walk) {
+  detail::NotifyOpen({sql, adOpenForwardOnly, adLockReadOnly, adCmdText});
+  Impl& r = *m_impl;
+  if (r.IsOpen()) Raise(AdoError(adErrObjectOpen), "The key cursor is open already; close it first.");
+  sqlite3* db = connection ? connection->Handle() : nullptr;
+  pg::Session* session = connection ? connection->Server() : nullptr;
+  if (!db && !session) Raise(AdoError(adErrInvalidConnection), "The key cursor has no open connection to run on.");
+  try {
+    r.connection = connection;
+    r.hitColumn = walk ? 1 : -1;
+    if (session) {
+      // The first screen's rows come with the cursor; the rest in fetches of their own.
+      constexpr long kFirstRows = 128;
+      r.batch = session->OpenReadCursor(sql, kFirstRows);
+      r.session = session;
+      r.batchRow = 0;
+      r.serverDone = PQntuples(r.batch.get()) < kFirstRows;
+      std::vector<std::string> names;
+      for (int i = 0; i < PQnfields(r.batch.get()); ++i) names.push_back(PQfname(r.batch.get(), i));
+      r.keyColumn = KeyColumn(names, keyField);
+      r.serverKey = pg::DescribeServerColumn(PQftype(r.batch.get(), r.keyColumn), PQfmod(r.batch.get(), r.keyColumn));
+      r.serverKey.name = names[static_cast<std::size_t>(r.keyColumn)];
+      return;
+    }
+    std::string_view rest;
+    r.statement = detail::Prepare(db, sql, &rest);
+    if (!r.statement) Raise(DB_E_NOCOMMAND, "The command text holds no statement.");
+    r.db = db;
+    const std::vector<detail::ResultColumn> columns = detail::DescribeColumns(r.statement.get());
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.push_back(c.name);
+    r.keyColumn = KeyColumn(names, keyField);
+    r.key = columns[static_cast<std::size_t>(r.keyColumn)];
+  } catch (...) {
+    r.Close();
+    throw;
+  }
 }
 
 bool KeyCursor::Next(std::vector<long>& keys, std::size_t limit, Clock::time_point deadline) {

@@ -36,6 +36,15 @@ class KeyCursor {
   // Raises as _Recordset::Open does for the same text, and adErrItemNotFound when the query has
   // no field of that name (looked up without regard to letter case).
   void Open(_Connection* connection, const _bstr_t& sql, const char* keyField);
+  // Opens the keys (`keyColumn`, such as "Goods.nID_Gd") of the rows of `from` ("FROM ..." with its
+  // joins) that meet `condition`, in the order `orderBy`, which must end in the key: the query
+  // "SELECT <keyColumn> <from> WHERE <condition> ORDER BY <orderBy>". On an embedded book with
+  // more than `sortLimit` such rows (counted first, up to one more; not at all when 0), the engine instead walks every
+  // row of `from` in that order with the condition as a column, and Next passes over the rows that
+  // do not meet it: no single step then waits for the engine to sort the rows or to pass a long
+  // run of rows that do not meet the condition. Raises as Open.
+  void OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, const _bstr_t& from, const _bstr_t& condition,
+                   const _bstr_t& orderBy, std::size_t sortLimit);
   // Appends the keys of the next rows, until `limit` rows were read, the clock passed `deadline`
   // (checked every few rows, after the first) or the rows ended. False once they ended: the cursor
   // is closed then.
@@ -51,6 +60,8 @@ class KeyCursor {
                                    std::size_t count);
 
  private:
+  // Open's work on a UTF-8 text; `walk`: its second column is the condition the rows must meet.
+  void OpenText(_Connection* connection, const std::string& sql, const char* keyField, bool walk);
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

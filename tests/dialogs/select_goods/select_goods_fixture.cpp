@@ -182,17 +182,29 @@ std::vector<long> FullReadIds(const std::string& sqlUtf8) {
   return ids;
 }
 
+KeysQueryParts SplitKeysQuery(const std::string& sql) {
+  const size_t order = sql.rfind(" ORDER BY ");
+  const std::string walk = "SELECT Goods.nID_Gd, (";
+  if (sql.starts_with(walk)) {
+    const size_t from = sql.rfind(") FROM Goods ", order);
+    return {sql.substr(from + 2, order - from - 2), sql.substr(walk.size(), from - walk.size()),
+            sql.substr(order + 10)};
+  }
+  const size_t from = sql.find("FROM Goods ");
+  const size_t where = sql.find(" WHERE ", from);
+  return {sql.substr(from, where - from), sql.substr(where + 7, order - where - 7), sql.substr(order + 10)};
+}
+
 std::string FullListQuery(const std::string& keysQuery, bool engineTies) {
-  const std::string keys = "SELECT Goods.nID_Gd FROM ";
-  std::string sql = keysQuery.starts_with(keys) ? "SELECT * FROM " + keysQuery.substr(keys.size()) : keysQuery;
+  KeysQueryParts parts = SplitKeysQuery(keysQuery);
   if (engineTies) {
     for (const char* tieBreak : {", Goods.nID_Gd DESC", ", Goods.nID_Gd"})
-      if (sql.ends_with(tieBreak)) {
-        sql.resize(sql.size() - std::string_view(tieBreak).size());
+      if (parts.order.ends_with(tieBreak)) {
+        parts.order.resize(parts.order.size() - std::string_view(tieBreak).size());
         break;
       }
   }
-  return sql;
+  return "SELECT * " + parts.from + " WHERE " + parts.condition + " ORDER BY " + parts.order;
 }
 
 void FinishFill(CVeloraGrid& grid) {

@@ -68,6 +68,13 @@ void ClickTitle(CVeloraGrid& grid, int col);
 // The goods ids a full static read of the query (UTF-8) gives on the shared connection, in its
 // order: what the list held when it read every row at the click.
 std::vector<long> FullReadIds(const std::string& sqlUtf8);
+// The parts of a keys query the list ran (UTF-8), in either form: "SELECT Goods.nID_Gd <from>
+// WHERE <condition> ORDER BY <order>", or the walk "SELECT Goods.nID_Gd, (<condition>) <from>
+// ORDER BY <order>".
+struct KeysQueryParts {
+  std::string from, condition, order;
+};
+KeysQueryParts SplitKeysQuery(const std::string& keysQuery);
 // The full read of the rows a list's keys query (the last goods query the dialog ran) stands for:
 // every column selected; with `engineTies`, its ORDER BY also without the tie break by id, so
 // that goods of equal keys come in the order the engine's own plan gives them.

@@ -38,9 +38,7 @@ class SelectGoodsSearchTest : public kvtest::SelectGoodsTest {
   static std::string LastCondition() {
     const auto queries = SqlTrace::GoodsQueries();
     if (queries.empty()) return "<none>";
-    const std::string& sql = queries.back();
-    const size_t where = sql.find("WHERE ");
-    return sql.substr(where, sql.find(" ORDER BY ") - where);
+    return "WHERE " + kvtest::SplitKeysQuery(queries.back()).condition;
   }
 };
 
@@ -90,8 +88,8 @@ TEST_F(SelectGoodsSearchTest, TheSearchQueryIsTheStatedTextWithTheOrdering) {
   kvtest::RunModal(dialog, [&] {
     kvtest::Search(dialog, "B 型", 2 - 1);
     EXPECT_EQ(SqlTrace::GoodsQueries().back(),
-              "SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sName_Gd "
-              "LIKE '%B 型%' ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
+              "SELECT Goods.nID_Gd, (sName_Gd LIKE '%B 型%') FROM Goods LEFT JOIN [Sort] ON "
+              "[Sort].nID_Sort=[Goods].nSortID_Gd ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
     EXPECT_EQ(Ids(GoodsGrid(dialog)), std::vector<long>{9}) << "excluded goods stay out when they match";
     dialog.EndDialog(IDCANCEL);
   });
