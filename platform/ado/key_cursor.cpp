@@ -49,6 +49,19 @@ std::size_t CountUpTo(sqlite3* db, const std::string& from, const std::string& c
   return static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0));
 }
 
+// Whether the engine's plan for `sql` sorts its rows before the first one (no index serves its
+// order), so that its first step waits for every row.
+bool EngineSorts(sqlite3* db, const std::string& sql) {
+  detail::Statement plan = detail::Prepare(db, "EXPLAIN QUERY PLAN " + sql);
+  int rc;
+  while ((rc = sqlite3_step(plan.get())) == SQLITE_ROW) {
+    const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
+    if (detail && std::string_view(detail).find("TEMP B-TREE FOR") != std::string_view::npos) return true;
+  }
+  if (rc != SQLITE_DONE) detail::RaiseEngine(db, rc);
+  return false;
+}
+
 }  // namespace
 
 struct KeyCursor::Impl {
@@ -145,13 +158,14 @@ void KeyCursor::OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, c
     const std::string tables = from.Utf8(), where = condition.Utf8(), order = orderBy.Utf8();
     if (IsOpen()) Raise(AdoError(adErrObjectOpen), "The key cursor is open already; close it first.");
     sqlite3* db = connection ? connection->Handle() : nullptr;
-    const bool walk = db && (sortLimit == 0 || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
+    const std::string filtered = "SELECT " + key + " " + tables + " WHERE " + where + " ORDER BY " + order;
+    // A plan that walks an index in the order anyway costs the same walked here, row by row.
+    const bool walk =
+        db && (sortLimit == 0 || !EngineSorts(db, filtered) || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
     if (walk)
       OpenText(connection, "SELECT " + key + ", (" + where + ") " + tables + " ORDER BY " + order, keyField.c_str(),
                true);
-    else
-      OpenText(connection, "SELECT " + key + " " + tables + " WHERE " + where + " ORDER BY " + order, keyField.c_str(),
-               false);
+    else OpenText(connection, filtered, keyField.c_str(), false);
   });
 }
 

@@ -38,11 +38,12 @@ class KeyCursor {
   void Open(_Connection* connection, const _bstr_t& sql, const char* keyField);
   // Opens the keys (`keyColumn`, such as "Goods.nID_Gd") of the rows of `from` ("FROM ..." with its
   // joins) that meet `condition`, in the order `orderBy`, which must end in the key: the query
-  // "SELECT <keyColumn> <from> WHERE <condition> ORDER BY <orderBy>". On an embedded book with
-  // more than `sortLimit` such rows (counted first, up to one more; not at all when 0), the engine instead walks every
-  // row of `from` in that order with the condition as a column, and Next passes over the rows that
-  // do not meet it: no single step then waits for the engine to sort the rows or to pass a long
-  // run of rows that do not meet the condition. Raises as Open.
+  // "SELECT <keyColumn> <from> WHERE <condition> ORDER BY <orderBy>". On an embedded book the
+  // engine instead walks every row of `from` in that order with the condition as a column, and
+  // Next passes over the rows that do not meet it, so that no single step waits for a sort of the
+  // rows or for a long run of rows that do not meet the condition; unless the engine would sort
+  // the rows and at most `sortLimit` meet the condition (counted up to one more; 0 never counts):
+  // those it filters and sorts faster. Raises as Open.
   void OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, const _bstr_t& from, const _bstr_t& condition,
                    const _bstr_t& orderBy, std::size_t sortLimit);
   // Appends the keys of the next rows, until `limit` rows were read, the clock passed `deadline`
