@@ -16,7 +16,7 @@ import json
 import sys
 from collections import defaultdict
 
-LIST_GROUPS = ("list_root", "list_name", "list_search")
+LIST_GROUPS = ("list_root", "list_name", "list_search", "list_branch")
 SERVER_PREFIX = "pg_"  # pg_list_root ...: the same steps on server books
 SERVER_GROUPS = tuple(SERVER_PREFIX + g for g in LIST_GROUPS)
 PEERS = ("QTreeWidget",)

@@ -38,11 +38,12 @@ int ParseCommandLine(int argc, char** argv, Options& options) {
   parser.addVersionOption();
   const QCommandLineOption books("books", "Book folder (default $KV_BENCH_BOOKS, else /tmp/kvbench-books).", "dir");
   const QCommandLineOption out("out", "JSON results file (default kvbench.json beside the program).", "file");
-  const QCommandLineOption only("only",
-                                "Run these groups alone, comma-separated (list_root, list_name, list_search, "
-                                "pg_list_root, pg_list_name, pg_list_search, "
-                                "tree, open, walk).",
-                                "group");
+  const QCommandLineOption only(
+      "only",
+      "Run these groups alone, comma-separated (list_root, list_name, list_search, list_branch, "
+      "pg_list_root, pg_list_name, pg_list_search, "
+      "tree, open, walk).",
+      "group");
   const QCommandLineOption server(
       "server",
       "Server of the pg_ list groups, a connection string \"Provider=PostgreSQL;Host=...\" (default "

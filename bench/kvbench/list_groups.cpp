@@ -38,7 +38,7 @@
 namespace kvbench {
 namespace {
 
-enum class ListKind { Root, NameTitle, Search };
+enum class ListKind { Root, NameTitle, Search, Branch };
 
 // The rows of a first screen, at least as many as the dialog's list shows.
 constexpr size_t kFirstScreenRows = 30;
@@ -126,7 +126,7 @@ class ListSession : public Session {
     if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_sql), m_db);
     m_view.verticalScrollBar()->setValue(0);
     m_dialog.OrderByCodeAscending();
-    if (m_kind == ListKind::Root) m_tree.SelectItem(nullptr);
+    if (m_kind == ListKind::Root || m_kind == ListKind::Branch) m_tree.SelectItem(nullptr);
     if (m_kind == ListKind::Search) {
       qobject_cast<QLineEdit*>(ControlWidget(m_dialog, 10010))->setText(QString::fromUtf8("号"));
       qobject_cast<QComboBox*>(ControlWidget(m_dialog, 10011))->setCurrentIndex(1);  // name
@@ -259,6 +259,9 @@ class ListSession : public Session {
       case ListKind::Search:
         QTest::mouseClick(ControlWidget(m_dialog, 10006), Qt::LeftButton);
         break;
+      case ListKind::Branch:  // the first category of the first level, a twentieth of the goods
+        m_tree.SelectItem(m_tree.GetChildItem(m_tree.GetRootItem()));
+        break;
     }
   }
 
@@ -311,8 +314,10 @@ Group ListGroup(ListKind kind, const std::string& name, int goods, int rounds, s
 
 std::vector<Group> ListGroups(const Sizes& sizes) {
   std::vector<Group> groups;
+  std::vector<std::pair<ListKind, const char*>> kinds(std::begin(kKinds), std::end(kKinds));
+  kinds.emplace_back(ListKind::Branch, "list_branch");
   for (int goods : sizes.goods) {
-    for (const auto& [kind, name] : kKinds) {
+    for (const auto& [kind, name] : kinds) {
       Group group =
           ListGroup(kind, name, goods, goods >= 1'000'000 ? sizes.largeListRounds : sizes.listRounds, [goods] {
             return ListBook{BookPath(20'000, goods), false};

@@ -10,6 +10,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/collations.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/key_cursor.h"
 #include "platform/ado/pg/pg_connection_string.h"
 #include "platform/ado/pg/pg_session.h"
 #include "platform/ado/provider_error.h"
@@ -113,6 +114,8 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& /*user
     }
     if (const int collationRc = ado::RegisterBookCollations(db.get()); collationRc != SQLITE_OK)
       RaiseEngine(db.get(), collationRc);
+    if (const int functionRc = ado::detail::RegisterWalkFunction(db.get()); functionRc != SQLITE_OK)
+      RaiseEngine(db.get(), functionRc);
     sqlite3_busy_timeout(db.get(), m_impl->busyTimeoutMs);  // the queue's handler follows below
     // Opening reads nothing; reading the schema tells a database from any other file.
     try {

@@ -23,6 +23,9 @@ namespace {
 
 // Rows between two looks at the clock, and rows a server fetch asks for after the first.
 constexpr std::size_t kClockEvery = 4;
+// A walk hands over the rows that meet its condition and one of every so many of the others,
+// so that a step passes over that many rows at most.
+constexpr int kWalkStride = 256;
 constexpr long kServerFetchRows = 4096;
 
 // The column of a key field among the query's names, as GetCollect finds it.
@@ -163,8 +166,10 @@ void KeyCursor::OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, c
     const bool walk =
         db && (sortLimit == 0 || !EngineSorts(db, filtered) || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
     if (walk)
-      OpenText(connection, "SELECT " + key + ", (" + where + ") " + tables + " ORDER BY " + order, keyField.c_str(),
-               true);
+      OpenText(connection,
+               "SELECT " + key + ", (" + where + ") " + tables + " WHERE (" + where + ") OR kv_every(" +
+                   std::to_string(kWalkStride) + ") ORDER BY " + order,
+               keyField.c_str(), true);
     else OpenText(connection, filtered, keyField.c_str(), false);
   });
 }
@@ -219,6 +224,17 @@ bool KeyCursor::Next(std::vector<long>& keys, std::size_t limit, Clock::time_poi
       throw;
     }
   });
+}
+
+int detail::RegisterWalkFunction(sqlite3* db) {
+  const auto every = [](sqlite3_context* context, int, sqlite3_value** argv) {
+    auto& calls = *static_cast<unsigned long long*>(sqlite3_user_data(context));
+    const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+    sqlite3_result_int(context, n > 0 && ++calls % static_cast<unsigned long long>(n) == 0);
+  };
+  return sqlite3_create_function_v2(db, "kv_every", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, new unsigned long long(0),
+                                    every, nullptr, nullptr,
+                                    [](void* calls) { delete static_cast<unsigned long long*>(calls); });
 }
 
 std::string KeyCursor::KeysCondition(const _Connection* connection, const char* field, const long* keys,

@@ -22,6 +22,8 @@
 
 #include "platform/ado/ado.h"
 
+struct sqlite3;
+
 namespace ado {
 
 class KeyCursor {
@@ -66,5 +68,12 @@ class KeyCursor {
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
+
+namespace detail {
+// Registers on a book file's connection the function the cursor's walks pass over rows with:
+// kv_every(n) is 1 at every n-th call on the connection and 0 at the others. Returns the
+// engine's result code.
+int RegisterWalkFunction(sqlite3* db);
+}  // namespace detail
 
 }  // namespace ado

@@ -186,8 +186,9 @@ KeysQueryParts SplitKeysQuery(const std::string& sql) {
   const size_t order = sql.rfind(" ORDER BY ");
   const std::string walk = "SELECT Goods.nID_Gd, (";
   if (sql.starts_with(walk)) {
-    const size_t from = sql.rfind(") FROM Goods ", order);
-    return {sql.substr(from + 2, order - from - 2), sql.substr(walk.size(), from - walk.size()),
+    const size_t where = sql.rfind(" WHERE (", order);
+    const size_t from = sql.rfind(") FROM Goods ", where);
+    return {sql.substr(from + 2, where - from - 2), sql.substr(walk.size(), from - walk.size()),
             sql.substr(order + 10)};
   }
   const size_t from = sql.find("FROM Goods ");

@@ -70,7 +70,7 @@ void ClickTitle(CVeloraGrid& grid, int col);
 std::vector<long> FullReadIds(const std::string& sqlUtf8);
 // The parts of a keys query the list ran (UTF-8), in either form: "SELECT Goods.nID_Gd <from>
 // WHERE <condition> ORDER BY <order>", or the walk "SELECT Goods.nID_Gd, (<condition>) <from>
-// ORDER BY <order>".
+// WHERE (<condition>) OR kv_every(n) ORDER BY <order>".
 struct KeysQueryParts {
   std::string from, condition, order;
 };

@@ -59,7 +59,7 @@ TEST_F(SelectGoodsListTest, TheBranchQueryQuotesTheCodeAndOrdersByTheStoredField
               "SELECT Goods.nID_Gd FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort "
               "WHERE sGrade_Sort LIKE '0''%' ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
     kvtest::SelectCategory(dialog, 1);
-    EXPECT_EQ(LastQuery().find("WHERE sGrade_Sort LIKE '%' ORDER BY"), LastQuery().find("WHERE")) << LastQuery();
+    EXPECT_EQ(kvtest::SplitKeysQuery(LastQuery()).condition, "sGrade_Sort LIKE '%'") << LastQuery();
     dialog.EndDialog(IDCANCEL);
   });
 }

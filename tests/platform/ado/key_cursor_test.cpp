@@ -65,11 +65,11 @@ TEST_F(KeyCursorTest, FewRowsAreFilteredAndManyWalkedWithTheSameKeysInOrder) {
     opened.clear();
     EXPECT_EQ(AllKeys(c.condition, c.order, 5000), expected);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_NE(opened[0].find(" WHERE "), std::string::npos) << "filtered: " << opened[0];
+    EXPECT_FALSE(opened[0].starts_with("SELECT Goods.nID_Gd, (")) << "filtered: " << opened[0];
     opened.clear();
     EXPECT_EQ(AllKeys(c.condition, c.order, 10, 7), expected);
     ASSERT_EQ(opened.size(), 1u);
-    const bool walked = opened[0].find(" WHERE ") == std::string::npos;
+    const bool walked = opened[0].starts_with("SELECT Goods.nID_Gd, (");
     EXPECT_EQ(walked, expected.size() > 10) << opened[0];
   }
   // A bound of 0 walks without counting first.
@@ -77,8 +77,12 @@ TEST_F(KeyCursorTest, FewRowsAreFilteredAndManyWalkedWithTheSameKeysInOrder) {
 }
 
 TEST_F(KeyCursorTest, AWalkEndsItsSliceAtTheDeadlineWhileNoRowMeetsTheCondition) {
-  // The one bolt of the walk is the last goods item in name order: the rows before it all fail.
-  ExecSql(path, "UPDATE Goods SET sName_Gd = 'Zinc bolt' WHERE nID_Gd = 2009");
+  // The one bolt of the walk is the last goods item in name order: the 20,000 rows before it all
+  // fail.
+  ExecSql(path,
+          "WITH RECURSIVE n(i) AS (SELECT 3000 UNION ALL SELECT i + 1 FROM n WHERE i < 22999)"
+          " INSERT INTO Goods (nID_Gd, sName_Gd) SELECT i, 'Pin' FROM n;"
+          "UPDATE Goods SET sName_Gd = 'Zinc bolt' WHERE nID_Gd = 2009");
   ado::KeyCursor cursor;
   cursor.OpenOrdered(connection.GetInterfacePtr(), "Goods.nID_Gd", "FROM Goods", "sName_Gd LIKE 'zinc%'",
                      "sName_Gd, Goods.nID_Gd", 0);
@@ -87,8 +91,8 @@ TEST_F(KeyCursorTest, AWalkEndsItsSliceAtTheDeadlineWhileNoRowMeetsTheCondition)
   const auto past = ado::KeyCursor::Clock::now();
   while (cursor.Next(keys, 10, past)) ++slices;
   EXPECT_EQ(keys, std::vector<long>{2009});
-  // Each slice stepped a few rows and gave the loop back: far more slices than one.
-  EXPECT_GT(slices, 100);
+  // Each slice stepped a few runs of rows and gave the loop back: many slices, not one.
+  EXPECT_GT(slices, 5);
 }
 
 TEST_F(KeyCursorTest, AnOpenCursorAndAFaultyConditionRaise) {
