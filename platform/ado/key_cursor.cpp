@@ -162,15 +162,14 @@ void KeyCursor::OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, c
     if (IsOpen()) Raise(AdoError(adErrObjectOpen), "The key cursor is open already; close it first.");
     sqlite3* db = connection ? connection->Handle() : nullptr;
     const std::string filtered = "SELECT " + key + " " + tables + " WHERE " + where + " ORDER BY " + order;
-    // A plan that walks an index in the order anyway costs the same walked here, row by row.
+    const std::string walked = "SELECT " + key + ", (" + where + ") " + tables + " WHERE (" + where + ") OR kv_every(" +
+                               std::to_string(kWalkStride) + ") ORDER BY " + order;
+    // The walk needs an index in the order (else it would sort every row); a plan that walks one
+    // anyway costs the same walked here, row by row.
     const bool walk =
-        db && (sortLimit == 0 || !EngineSorts(db, filtered) || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
-    if (walk)
-      OpenText(connection,
-               "SELECT " + key + ", (" + where + ") " + tables + " WHERE (" + where + ") OR kv_every(" +
-                   std::to_string(kWalkStride) + ") ORDER BY " + order,
-               keyField.c_str(), true);
-    else OpenText(connection, filtered, keyField.c_str(), false);
+        db && !EngineSorts(db, walked) &&
+        (sortLimit == 0 || !EngineSorts(db, filtered) || CountUpTo(db, tables, where, sortLimit + 1) > sortLimit);
+    OpenText(connection, walk ? walked : filtered, keyField.c_str(), walk);
   });
 }
 

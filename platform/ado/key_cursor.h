@@ -43,9 +43,9 @@ class KeyCursor {
   // "SELECT <keyColumn> <from> WHERE <condition> ORDER BY <orderBy>". On an embedded book the
   // engine instead walks every row of `from` in that order with the condition as a column, and
   // Next passes over the rows that do not meet it, so that no single step waits for a sort of the
-  // rows or for a long run of rows that do not meet the condition; unless the engine would sort
-  // the rows and at most `sortLimit` meet the condition (counted up to one more; 0 never counts):
-  // those it filters and sorts faster. Raises as Open.
+  // rows or for a long run of rows that do not meet the condition; unless no index serves the
+  // order, or the engine would sort the rows and at most `sortLimit` meet the condition (counted
+  // up to one more; 0 never counts): those it filters and sorts faster. Raises as Open.
   void OpenOrdered(_Connection* connection, const _bstr_t& keyColumn, const _bstr_t& from, const _bstr_t& condition,
                    const _bstr_t& orderBy, std::size_t sortLimit);
   // Appends the keys of the next rows, until `limit` rows were read, the clock passed `deadline`

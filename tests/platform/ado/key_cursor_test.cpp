@@ -21,7 +21,8 @@ class KeyCursorTest : public BookTest {
     ExecSql(path,
             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 2009)"
             " INSERT INTO Goods (nID_Gd, sName_Gd, sSpec_Gd) SELECT i, CASE WHEN i % 3 = 0 THEN 'Bolt' ELSE"
-            " 'Pin' || (i % 7) END, CASE WHEN i % 5 = 0 THEN NULL ELSE 'S' || (i % 4) END FROM n");
+            " 'Pin' || (i % 7) END, CASE WHEN i % 5 = 0 THEN NULL ELSE 'S' || (i % 4) END FROM n;"
+            "CREATE INDEX Goods_Name ON Goods (sName_Gd, nID_Gd); CREATE INDEX Goods_Spec ON Goods (sSpec_Gd, nID_Gd)");
     connection = Connect();
     ado::SetOpenObserver([this](const ado::OpenCall& call) { opened.push_back(call.sourceUtf8); });
   }
@@ -53,27 +54,33 @@ TEST_F(KeyCursorTest, FewRowsAreFilteredAndManyWalkedWithTheSameKeysInOrder) {
   struct Case {
     const char* condition;
     const char* order;
+    bool walkedOver10;    // with at most 10 rows sorted by the engine
+    bool walkedOver5000;  // with at most 5,000
   } cases[] = {
-      {"sName_Gd LIKE 'bolt%'", "sName_Gd, Goods.nID_Gd"},
-      {"sSpec_Gd LIKE 'S1%'", "sSpec_Gd DESC, Goods.nID_Gd DESC"},
-      {"sSpec_Gd LIKE 'S%' OR sSpec_Gd IS NULL", "sSpec_Gd, Goods.nID_Gd"},  // NULLs and non-matches alike
-      {"sName_Gd LIKE 'nothing%'", "sName_Gd, Goods.nID_Gd"},
+      // The engine's own plan walks the name index: walked here alike.
+      {"sName_Gd LIKE 'bolt%'", "sName_Gd, Goods.nID_Gd", true, true},
+      {"sName_Gd LIKE 'nothing%'", "sName_Gd, Goods.nID_Gd", true, true},
+      {"sSpec_Gd LIKE 'S%' OR sSpec_Gd IS NULL", "sSpec_Gd, Goods.nID_Gd", true, true},  // NULLs too
+      // The engine's plan finds the rows by id and sorts them: sorted while they are few.
+      {"Goods.nID_Gd BETWEEN 100 AND 1100", "sSpec_Gd DESC, Goods.nID_Gd DESC", true, false},
+      {"Goods.nID_Gd BETWEEN 100 AND 105", "sSpec_Gd, Goods.nID_Gd", false, false},
+      // No index serves the order: never walked, the walk would sort every row first.
+      {"sName_Gd = 'Bolt'", "deLowerStock_Gd, Goods.nID_Gd", false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.condition);
+    SCOPED_TRACE(std::string(c.condition) + " ORDER BY " + c.order);
     const std::vector<long> expected = Expected(c.condition, c.order);
-    opened.clear();
-    EXPECT_EQ(AllKeys(c.condition, c.order, 5000), expected);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_FALSE(opened[0].starts_with("SELECT Goods.nID_Gd, (")) << "filtered: " << opened[0];
-    opened.clear();
-    EXPECT_EQ(AllKeys(c.condition, c.order, 10, 7), expected);
-    ASSERT_EQ(opened.size(), 1u);
-    const bool walked = opened[0].starts_with("SELECT Goods.nID_Gd, (");
-    EXPECT_EQ(walked, expected.size() > 10) << opened[0];
+    for (const auto& [sortLimit, walks] :
+         {std::pair{std::size_t{10}, c.walkedOver10}, {std::size_t{5000}, c.walkedOver5000}}) {
+      opened.clear();
+      EXPECT_EQ(AllKeys(c.condition, c.order, sortLimit, 7), expected);
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].starts_with("SELECT Goods.nID_Gd, ("), walks) << opened[0];
+    }
   }
   // A bound of 0 walks without counting first.
-  EXPECT_EQ(AllKeys("sName_Gd = 'Bolt'", "Goods.nID_Gd", 0), Expected("sName_Gd = 'Bolt'", "Goods.nID_Gd"));
+  EXPECT_EQ(AllKeys("Goods.nID_Gd BETWEEN 100 AND 105", "sName_Gd, Goods.nID_Gd", 0),
+            Expected("Goods.nID_Gd BETWEEN 100 AND 105", "sName_Gd, Goods.nID_Gd"));
 }
 
 TEST_F(KeyCursorTest, AWalkEndsItsSliceAtTheDeadlineWhileNoRowMeetsTheCondition) {
