@@ -14,6 +14,7 @@
 // The server is the one KV_PG_CONNECTION names (scripts/pg_cluster.sh start DIR prints it); the
 // benchmark makes databases of its own there and drops them at exit.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,13 @@ struct Road {
   std::size_t prefixRows = 0;
 };
 
+// The processor time of this thread: the client's own work, without the waits for the server.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Check(const Road& floor, const Sink& module, const Sink& sink) {
   const bool same = floor.prefixRows ? sink.rows == std::min<long>(module.rows, static_cast<long>(floor.prefixRows))
                                      : sink.rows == module.rows && sink.sum == module.sum;
@@ -135,21 +143,23 @@ void Race(benchmark::State& state, const std::string& title, const std::vector<R
   std::vector<double> total(roads.size(), 0);
   std::size_t turn = 0;
   for (auto _ : state) {
-    std::vector<double> times(roads.size(), 0);
+    std::vector<Summary::Time> times(roads.size());
     for (std::size_t k = 0; k < roads.size(); ++k) {
       const std::size_t which = (turn + k) % roads.size();
       Sink sink;
+      const double cpuStart = ThreadCpuSeconds();
       const auto start = Clock::now();
       roads[which].read(sink);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      const double cpu = ThreadCpuSeconds() - cpuStart;
       benchmark::DoNotOptimize(sink.bytes);
       if (roads[which].after) roads[which].after();
       if (sink.rows != checked[which].rows) throw std::runtime_error(std::string(roads[which].name) + " changed its rows");
       total[which] += seconds;
-      times[which] = seconds;
+      times[which] = {seconds, cpu};
     }
     ++turn;
-    state.SetIterationTime(times[0]);
+    state.SetIterationTime(times[0].wall);
     Figures().Add(title, names, checked[0].rows, times);
   }
   const double n = static_cast<double>(state.iterations());

@@ -35,8 +35,9 @@ std::string_view Value(const PGresult* r, int row, int column) {
   return {PQgetvalue(r, row, column), static_cast<std::size_t>(PQgetlength(r, row, column))};
 }
 
+// As the data layer narrows a text it reads: a character code page 936 lacks becomes "?".
 CString Text(const PGresult* r, int row, int column) {
-  return PQgetisnull(r, row, column) ? CString() : CString::FromUtf8(Value(r, row, column));
+  return PQgetisnull(r, row, column) ? CString() : CString::FromUtf8Lossy(Value(r, row, column));
 }
 
 CString Price(const PGresult* r, int row, int column) {

@@ -1,6 +1,7 @@
 // The floors of the server benchmark: bare libpq loops over the server texts the data layer
 // sends, converting the columns as the module does: the id to a number, every text to a code
-// page 936 CString, every price to its display text with thousands separators.
+// page 936 CString (lossily, as the data layer reads), every price to its display text with
+// thousands separators.
 #pragma once
 
 #include <libpq-fe.h>

@@ -5,7 +5,9 @@
 namespace pgread {
 namespace {
 
-double Median(std::vector<double> values) {
+double Median(const std::vector<Summary::Time>& times, double Summary::Time::*part) {
+  std::vector<double> values;
+  for (const Summary::Time& t : times) values.push_back(t.*part);
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -14,33 +16,32 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 void Summary::Add(const std::string& title, const std::vector<std::string>& roads, long rows,
-                  const std::vector<double>& seconds) {
+                  const std::vector<Time>& times) {
   auto found = std::find_if(m_cases.begin(), m_cases.end(), [&](const Case& c) { return c.title == title; });
   if (found == m_cases.end()) {
-    m_cases.push_back({title, roads, rows, std::vector<std::vector<double>>(roads.size())});
+    m_cases.push_back({title, roads, rows, std::vector<std::vector<Time>>(roads.size())});
     found = m_cases.end() - 1;
   }
-  for (std::size_t i = 0; i < seconds.size() && i < found->seconds.size(); ++i) found->seconds[i].push_back(seconds[i]);
+  for (std::size_t i = 0; i < times.size() && i < found->times.size(); ++i) found->times[i].push_back(times[i]);
 }
 
 void Summary::Print(std::FILE* out) const {
-  std::fprintf(out, "\n| case | rows | iterations | module ms | floors: ms, module/floor (at most %.2f times) |\n|---|---|---|---|---|\n",
+  std::fprintf(out,
+               "\n| case | rows | module ms (client CPU) | floor ms (client CPU) | module/floor, at most %.2f times | "
+               "client CPU module/floor |\n|---|---|---|---|---|---|\n",
                m_target);
   for (const Case& c : m_cases) {
-    if (c.seconds.empty() || c.seconds[0].empty()) continue;
-    const double module = Median(c.seconds[0]);
-    std::string floors;
+    if (c.times.empty() || c.times[0].empty()) continue;
+    const double module = Median(c.times[0], &Time::wall), moduleCpu = Median(c.times[0], &Time::cpu);
     for (std::size_t i = 1; i < c.roads.size(); ++i) {
-      const double floor = Median(c.seconds[i]);
+      const double floor = Median(c.times[i], &Time::wall), floorCpu = Median(c.times[i], &Time::cpu);
       const double ratio = module / floor;
-      char cell[160];
-      std::snprintf(cell, sizeof cell, "%s%s %.2f, %.2fx %s", floors.empty() ? "" : "; ", c.roads[i].c_str(),
-                    floor * 1000, ratio, ratio <= m_target ? "met" : "MISSED");
-      floors += cell;
+      std::fprintf(out, "| %s | %ld | %.2f (%.2f) | %s %.2f (%.2f) | %.2f %s | %.2f |\n", c.title.c_str(), c.rows,
+                   module * 1000, moduleCpu * 1000, c.roads[i].c_str(), floor * 1000, floorCpu * 1000, ratio,
+                   ratio <= m_target ? "met" : "MISSED", moduleCpu / floorCpu);
     }
-    std::fprintf(out, "| %s | %ld | %zu | %.2f | %s |\n", c.title.c_str(), c.rows, c.seconds[0].size(), module * 1000,
-                 floors.c_str());
   }
+  std::fprintf(out, "(medians of %zu iterations each)\n", m_cases.empty() ? 0 : m_cases[0].times[0].size());
 }
 
 }  // namespace pgread
