@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -154,7 +156,8 @@ void Race(benchmark::State& state, const std::string& title, const std::vector<R
       const double cpu = ThreadCpuSeconds() - cpuStart;
       benchmark::DoNotOptimize(sink.bytes);
       if (roads[which].after) roads[which].after();
-      if (sink.rows != checked[which].rows) throw std::runtime_error(std::string(roads[which].name) + " changed its rows");
+      if (sink.rows != checked[which].rows)
+        throw std::runtime_error(std::string(roads[which].name) + " changed its rows");
       total[which] += seconds;
       times[which] = {seconds, cpu};
     }
@@ -175,16 +178,20 @@ void Race(benchmark::State& state, const std::string& title, const std::vector<R
   state.SetLabel("at most " + std::to_string(kTarget).substr(0, 4) + " times: " + label);
 }
 
-// Runs a case; a failure skips it with its message.
+int g_failedCases = 0;
+
+// Runs a case; a failure skips it with its message, and the run ends with an error.
 template <class Body>
 void Guarded(benchmark::State& state, Body&& body) {
   try {
     body();
+    return;
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   } catch (const _com_error& e) {
     state.SkipWithError(e.Description().Utf8().c_str());
   }
+  ++g_failedCases;
 }
 
 void BM_FirstScreen(benchmark::State& state, ListCase list) {
@@ -199,24 +206,25 @@ void BM_FirstScreen(benchmark::State& state, ListCase list) {
     std::vector<long> firstIds = BareAllIds(same.get(), keySql);
     firstIds.resize(std::min(firstIds.size(), kScreenIds));
     const std::string cellPrefix = module.CellPrefix(firstIds);
-    Race(state, std::string("first screen, ") + list.title, {
-                    {"module",
-                     [&](Sink& sink) {
-                       const std::vector<long> ids = ModuleFirstIds(module.connection, cursor, query.key, kScreenIds);
-                       ModuleCells(module.connection, module.set, ids.data(), ids.size(), sink);
-                     },
-                     [&] { cursor.Close(); }},
-                    {"bare", [&](Sink& sink) { stoppedRead.Read(fullSql, kScreenRows, sink); },
-                     [&] { stoppedRead.Finish(); }, kScreenRows},
-                    {"same",
-                     [&](Sink& sink) {
-                       std::vector<long> ids;
-                       BareOpenCursor(same.get(), keySql, kCursorFirstRows, ids);
-                       ids.resize(std::min(ids.size(), kScreenIds));
-                       BareCells(same.get(), cellPrefix, ids.data(), ids.size(), sink);
-                     },
-                     [&] { BareCloseCursor(same.get()); }},
-                });
+    Race(state, std::string("first screen, ") + list.title,
+         {
+             {"module",
+              [&](Sink& sink) {
+                const std::vector<long> ids = ModuleFirstIds(module.connection, cursor, query.key, kScreenIds);
+                ModuleCells(module.connection, module.set, ids.data(), ids.size(), sink);
+              },
+              [&] { cursor.Close(); }},
+             {"bare", [&](Sink& sink) { stoppedRead.Read(fullSql, kScreenRows, sink); }, [&] { stoppedRead.Finish(); },
+              kScreenRows},
+             {"same",
+              [&](Sink& sink) {
+                std::vector<long> ids;
+                BareOpenCursor(same.get(), keySql, kCursorFirstRows, ids);
+                ids.resize(std::min(ids.size(), kScreenIds));
+                BareCells(same.get(), cellPrefix, ids.data(), ids.size(), sink);
+              },
+              [&] { BareCloseCursor(same.get()); }},
+         });
   });
 }
 
@@ -227,13 +235,14 @@ void BM_Ids(benchmark::State& state, ListCase list) {
     ModuleBook module(book);
     BareConnection bare(book, true);
     const std::string keySql = module.Server(query.key);
-    Race(state, std::string("ids, ") + list.title, {
-                    {"module", [&](Sink& sink) { ModuleAllIds(module.connection, query.key, sink); }},
-                    {"bare",
-                     [&](Sink& sink) {
-                       for (const long id : BareAllIds(bare.get(), keySql)) sink.EndRow(id);
-                     }},
-                });
+    Race(state, std::string("ids, ") + list.title,
+         {
+             {"module", [&](Sink& sink) { ModuleAllIds(module.connection, query.key, sink); }},
+             {"bare",
+              [&](Sink& sink) {
+                for (const long id : BareAllIds(bare.get(), keySql)) sink.EndRow(id);
+              }},
+         });
   });
 }
 
@@ -249,20 +258,21 @@ void BM_Cells(benchmark::State& state, ListCase list) {
     const auto walk = [&](auto&& batch) {
       for (std::size_t i = 0; i < ids.size(); i += kWalkIds) batch(ids.data() + i, std::min(kWalkIds, ids.size() - i));
     };
-    Race(state, std::string("cells, ") + list.title, {
-                    {"module",
-                     [&](Sink& sink) {
-                       walk([&](const long* batch, std::size_t count) {
-                         ModuleCells(module.connection, module.set, batch, count, sink);
-                       });
-                     }},
-                    {"bare",
-                     [&](Sink& sink) {
-                       walk([&](const long* batch, std::size_t count) {
-                         BareCells(bare.get(), cellPrefix, batch, count, sink);
-                       });
-                     }},
+    Race(state, std::string("cells, ") + list.title,
+         {
+             {"module",
+              [&](Sink& sink) {
+                walk([&](const long* batch, std::size_t count) {
+                  ModuleCells(module.connection, module.set, batch, count, sink);
                 });
+              }},
+             {"bare",
+              [&](Sink& sink) {
+                walk([&](const long* batch, std::size_t count) {
+                  BareCells(bare.get(), cellPrefix, batch, count, sink);
+                });
+              }},
+         });
   });
 }
 
@@ -273,17 +283,19 @@ void BM_Tree(benchmark::State& state) {
     ModuleBook module(book);
     BareConnection bare(book, true);
     const std::string serverSql = module.Server(sql);
-    Race(state, "tree", {
-                    {"module", [&](Sink& sink) { ModuleTree(module.connection, sql, sink); }},
-                    {"bare",
-                     [&](Sink& sink) {
-                       BareWhole(bare.get(), serverSql, kSortId, {kSortTexts[0], kSortTexts[1]}, sink);
-                     }},
-                });
+    Race(state, "tree",
+         {
+             {"module", [&](Sink& sink) { ModuleTree(module.connection, sql, sink); }},
+             {"bare",
+              [&](Sink& sink) {
+                BareWhole(bare.get(), serverSql, kSortId, {kSortTexts[0], kSortTexts[1]}, sink);
+              }},
+         });
   });
 }
 
-#define PG_READ_CASE(...) BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3)
+#define PG_READ_CASE(...) \
+  BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3)
 PG_READ_CASE(BM_FirstScreen, root_code, kRootByCode);
 PG_READ_CASE(BM_FirstScreen, root_name, kRootByName);
 PG_READ_CASE(BM_FirstScreen, search, kNameSearch);
@@ -297,11 +309,18 @@ BENCHMARK(BM_Tree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6
 
 }  // namespace
 
+// Exits 1 when a case failed (a road read other rows than the module, a statement failed), 77
+// without a server when KV_PG_SKIP=1 asks to skip.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!std::getenv("KV_PG_CONNECTION")) {
+    std::fprintf(stderr, "pg_read_bench: no server: set KV_PG_CONNECTION (scripts/pg_cluster.sh start DIR)\n");
+    const char* skip = std::getenv("KV_PG_SKIP");
+    return skip && std::string(skip) == "1" ? 77 : 1;
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Figures().Print(stdout);
-  return 0;
+  return g_failedCases ? 1 : 0;
 }
