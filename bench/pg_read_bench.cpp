@@ -51,7 +51,7 @@ ListQuery RootByCode() { return List(selectgoods::BranchQuery(""), "sCode_Gd"); 
 ListQuery RootByName() { return List(selectgoods::BranchQuery(""), "sName_Gd"); }
 ListQuery NameSearch() { return List(selectgoods::DemandQuery(1, CString::FromUtf8("号")), "sCode_Gd"); }
 
-// A list of the cases: its title in the table and its query.
+// A case of the goods list: its title in the table and its query.
 struct ListCase {
   const char* title;
   ListQuery (*query)();
