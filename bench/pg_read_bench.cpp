@@ -2,13 +2,13 @@
 // dialog takes, each against its floor: a bare libpq loop over the same server text (the
 // module's SQL carried over by the data layer's translation with the catalogue a session reads of
 // the book), converting the same columns the same way (bench/pg_read/bare_reads.h). Cases:
-//  - first_screen: the goods list's key cursor opened (its first rows come with it) and the cells
+//  - BM_FirstScreen: the goods list's key cursor opened (its first rows come with it) and the cells
 //    of its first 96 ids read as the grid's first paint reads them; floors: the list's full select
 //    in single-row mode stopped after 30 rows (`bare`), and the same two statements bare (`same`);
-//  - ids: the key cursor to its end; floor: the same cursor and fetches bare, the id alone read;
-//  - cells: the cells of the whole list in the grid's batches of 1,024 ids; floor: the same
+//  - BM_Ids: the key cursor to its end; floor: the same cursor and fetches bare, the id alone read;
+//  - BM_Cells: the cells of the whole list in the grid's batches of 1,024 ids; floor: the same
 //    batches bare;
-//  - tree: the category tree's query through RowFieldReader; floor: its whole answer bare.
+//  - BM_Tree: the category tree's query through RowFieldReader; floor: its whole answer bare.
 // Each on the root's branch in code order and in name order and on a search for 号 in the names,
 // over 100,000 goods (KV_BENCH_GOODS); the tree over 20,000 categories (KV_BENCH_CATEGORIES).
 // The server is the one KV_PG_CONNECTION names (scripts/pg_cluster.sh start DIR prints it); the
