@@ -1,271 +1,326 @@
-// Reading from a book on a PostgreSQL server as the module reads it, against its floor: a bare
-// libpq loop over the same server text (the module's SQL as the data layer carries it over, with
-// its ILIKE prefix and code page 936 order) converting the same columns, texts made into
-// CStrings (code page 936) and the id into a number. The module's side is the road the dialogs
-// take: the goods list opened on a static recordset and read as the selection dialog's list reads
-// each row (its fields looked up once, then GetCollectInt of the id, GetFieldTextAt and
-// GetFieldDecimalTextAt with thousands separators), the category tree read
-// through RowFieldReader as the tree's building reads it. Cases: the goods of the root's branch
-// in code order and in name order, and a search in the names, over 100,000 goods
-// (KV_BENCH_GOODS); the tree's query over 20,000 categories (KV_BENCH_CATEGORIES).
+// What a clerk waits for when a dialog reads a book on a PostgreSQL server, on the road the
+// dialog takes, each against its floor: a bare libpq loop over the same server text (the
+// module's SQL carried over by the data layer's translation with the catalogue a session reads of
+// the book), converting the same columns the same way (bench/pg_read/bare_reads.h). Cases:
+//  - BM_FirstScreen: the goods list's key cursor opened (its first rows come with it) and the cells
+//    of its first 96 ids read as the grid's first paint reads them; floors: the list's full select
+//    in single-row mode stopped after 30 rows (`bare`), and the same two statements bare (`same`);
+//  - BM_Ids: the key cursor to its end; floor: the same cursor and fetches bare, the id alone read;
+//  - BM_Cells: the cells of the whole list in the grid's batches of 1,024 ids; floor: the same
+//    batches bare;
+//  - BM_Tree: the category tree's query through RowFieldReader; floor: its whole answer bare.
+// Each on the root's branch in code order and in name order and on a search for 号 in the names,
+// over 100,000 goods (KV_BENCH_GOODS); the tree over 20,000 categories (KV_BENCH_CATEGORIES).
 // The server is the one KV_PG_CONNECTION names (scripts/pg_cluster.sh start DIR prints it); the
-// benchmark makes a database of its own there and drops it at exit.
+// benchmark makes databases of its own there and drops them at exit.
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <unistd.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/pg_read/bare_reads.h"
+#include "bench/pg_read/module_reads.h"
+#include "bench/pg_read/server_books.h"
+#include "bench/pg_read/summary.h"
 #include "dialogs/select_goods_text.h"
-#include "frame/database_access.h"
-#include "host/book/pg_book.h"
-#include "platform/ado/ado.h"
-#include "platform/ado/pg/pg_connection_string.h"
 #include "platform/ado/pg/pg_session.h"
 #include "platform/ado/pg/sql_translation.h"
-#include "platform/afx/cstring.h"
-#include "utilities/decimal_text.h"
 
 namespace {
 
-int Count(const char* variable, int fallback) {
-  const char* text = std::getenv(variable);
-  return text ? std::atoi(text) : fallback;
-}
+using namespace pgread;
 
-PGconn* ConnectBare(const std::string& connectionString) {
-  std::vector<std::string> storage;
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : ado::pg::ConnectionParameters(connectionString)) {
-    storage.push_back(k);
-    storage.push_back(v);
-  }
-  for (size_t i = 0; i < storage.size(); i += 2) {
-    keys.push_back(storage[i].c_str());
-    values.push_back(storage[i + 1].c_str());
-  }
-  keys.insert(keys.end(), {"client_encoding", nullptr});
-  values.insert(values.end(), {"UTF8", nullptr});
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn));
-  return conn;
-}
-
-void Run(PGconn* conn, const std::string& sql) {
-  PGresult* r = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-  PQclear(r);
-  if (!ok) throw std::runtime_error(PQerrorMessage(conn));
-}
-
-// Two server books (goods list, category tree) in databases of their own, dropped at exit.
-class ServerBooks {
- public:
-  ServerBooks() {
-    const char* server = std::getenv("KV_PG_CONNECTION");
-    if (!server) throw std::runtime_error("KV_PG_CONNECTION names no server (scripts/pg_cluster.sh start DIR)");
-    m_server = server;
-    const std::string suffix = std::to_string(::getpid());
-    m_goods = "kvbench_goods_" + suffix;
-    m_tree = "kvbench_tree_" + suffix;
-    PGconn* admin = ConnectBare(m_server);
-    for (const std::string& name : {m_goods, m_tree}) Run(admin, "CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'");
-    PQfinish(admin);
-    std::string error;
-    if (!book::CreateScaleServerBook(goods(), 1000, Count("KV_BENCH_GOODS", 100'000), nullptr, &error) ||
-        !book::CreateScaleServerBook(tree(), Count("KV_BENCH_CATEGORIES", 20'000), 0, nullptr, &error))
-      throw std::runtime_error(error);
-  }
-  ~ServerBooks() {
-    try {
-      PGconn* admin = ConnectBare(m_server);
-      for (const std::string& name : {m_goods, m_tree}) Run(admin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-      PQfinish(admin);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "pg_read_bench: %s\n", e.what());
-    }
-  }
-  std::string goods() const { return m_server + ";Database=" + m_goods; }
-  std::string tree() const { return m_server + ";Database=" + m_tree; }
-
- private:
-  std::string m_server, m_goods, m_tree;
+// The list's query texts, as the selection dialog builds them from its base query and order
+// field: the key pass the key cursor runs, and the full select of the list's rows.
+struct ListQuery {
+  CString key, full;
 };
-
-const ServerBooks& Books() {
-  static ServerBooks books;
-  return books;
+ListQuery List(const CString& base, const char* order) {
+  const CString full = base + " ORDER BY " + order;
+  return {full, full};
 }
 
-struct Sink {
-  std::size_t bytes = 0;
-  long rows = 0;
+ListQuery RootByCode() { return List(selectgoods::BranchQuery(""), "sCode_Gd"); }
+ListQuery RootByName() { return List(selectgoods::BranchQuery(""), "sName_Gd"); }
+ListQuery NameSearch() { return List(selectgoods::DemandQuery(1, CString::FromUtf8("号")), "sCode_Gd"); }
+
+// A case of the goods list: its title in the table and its query.
+struct ListCase {
+  const char* title;
+  ListQuery (*query)();
 };
+constexpr ListCase kRootByCode = {"root, code order", RootByCode};
+constexpr ListCase kRootByName = {"root, name order", RootByName};
+constexpr ListCase kNameSearch = {"search 号 in names", NameSearch};
 
-// The goods list's fields: the id, the texts and the decimals the list shows.
-constexpr const char* kGoodsId = "nID_Gd";
-const std::vector<const char*> kGoodsTexts = {"sCode_Gd", "sName_Gd", "sSpec_Gd", "sName_Sort", "sUnit_Gd"};
-const std::vector<const char*> kGoodsDecimals = {"deInPrice_Gd", "deOutPrice_Gd"};
-// The category tree's: the id, name and grade code.
-constexpr const char* kSortId = "nID_Sort";
-const std::vector<const char*> kSortTexts = {"sName_Sort", "sGrade_Sort"};
+constexpr long kCursorFirstRows = 128;   // the rows the key cursor's open brings
+constexpr long kCursorFetchRows = 4096;  // the rows of each fetch after them
+constexpr std::size_t kScreenRows = 30;  // more than a screen of the list shows
+constexpr double kTarget = 1.15;         // the module's time at most so many times its floor's
 
-int FieldNumber(const PGresult* r, const char* name) {
-  const int column = PQfnumber(r, ("\"" + std::string(name) + "\"").c_str());
-  if (column < 0) throw std::runtime_error(std::string("no field ") + name);
-  return column;
+Summary& Figures() {
+  static Summary summary(kTarget);
+  return summary;
 }
 
-// The floor: the server text run bare; the id made a number, every other field's text a CString.
-Sink ReadBare(PGconn* conn, const std::string& serverSql, const char* id, const std::vector<const char*>& texts) {
-  PGresult* r = PQexecParams(conn, serverSql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-  if (PQresultStatus(r) != PGRES_TUPLES_OK) throw std::runtime_error(PQerrorMessage(conn));
-  const int idColumn = FieldNumber(r, id);
-  std::vector<int> columns;
-  for (const char* name : texts) columns.push_back(FieldNumber(r, name));
-  Sink sink;
-  const int rows = PQntuples(r);
-  for (int i = 0; i < rows; ++i) {
-    const long value = std::strtol(PQgetvalue(r, i, idColumn), nullptr, 10);
-    benchmark::DoNotOptimize(value);
-    for (int c : columns) {
-      if (PQgetisnull(r, i, c)) continue;
-      const CString s = CString::FromUtf8(std::string_view(PQgetvalue(r, i, c), static_cast<size_t>(PQgetlength(r, i, c))));
-      sink.bytes += static_cast<size_t>(s.GetLength());
-    }
-    ++sink.rows;
+// The module's connection to a book, as the host opens it, and the server texts it sends.
+struct ModuleBook {
+  explicit ModuleBook(const std::string& book) {
+    connection.CreateInstance("ADODB.Connection");
+    connection->Open(book.c_str(), "", "", -1);
+    set.CreateInstance("ADODB.Recordset");
+    session.Open(book, 5000);
   }
-  PQclear(r);
-  return sink;
-}
-
-// The goods list's road: the query on a static recordset, each row read as the selection
-// dialog's list reads it (its fields looked up by name at the first row, then read by ordinal).
-Sink ReadGoodsAsTheList(_ConnectionPtr& connection, const CString& sql) {
-  _RecordsetPtr set;
-  set.CreateInstance("ADODB.Recordset");
-  OpenQuery(set, sql, connection);
-  Sink sink;
-  long id = -1;
-  std::vector<long> texts, decimals;
-  while (!set->IsEOF()) {
-    if (id < 0) {
-      id = set->GetFieldOrdinal(kGoodsId);
-      for (const char* field : kGoodsTexts) texts.push_back(set->GetFieldOrdinal(field));
-      for (const char* field : kGoodsDecimals) decimals.push_back(set->GetFieldOrdinal(field));
-    }
-    int number = 0;
-    const long value = set->GetCollectInt(id, number) ? number : static_cast<long>(set->GetCollect(id));
-    benchmark::DoNotOptimize(value);
-    for (long field : texts) sink.bytes += static_cast<size_t>(GetFieldTextAt(set, field).GetLength());
-    for (long field : decimals)
-      sink.bytes += static_cast<size_t>(GetFieldDecimalTextAt(set, field, -1, false, true).GetLength());
-    ++sink.rows;
-    set->MoveNext();
+  // The server text of a module text, with the catalogue a session of the data layer reads.
+  std::string Server(const CString& sql) const { return ado::pg::TranslateSql(sql.ToUtf8(), session.GetCatalog()); }
+  // The cell query's server text up to its condition; checked against the text the module sends.
+  std::string CellPrefix(const std::vector<long>& ids) {
+    const std::string prefix = Server(selectgoods::CellQuery(""));
+    const std::string sent = Server(selectgoods::CellQuery(
+        ado::KeyCursor::KeysCondition(connection.operator->(), kGoodsId, ids.data(), ids.size())));
+    if (sent != prefix + BareKeysCondition(ids.data(), ids.size()))
+      throw std::runtime_error("the bare cell query is not the module's: " + sent);
+    return prefix;
   }
-  set->Close();
-  return sink;
-}
 
-// The category tree's road: its query read through RowFieldReader, as the tree's building reads it.
-Sink ReadSortsAsTheTree(_ConnectionPtr& connection, const CString& sql) {
-  _RecordsetPtr set;
-  set.CreateInstance("ADODB.Recordset");
-  OpenQuery(set, sql, connection);
-  RowFieldReader reader(set);
-  const int id = reader.AddNumber(kSortId), name = reader.AddText(kSortTexts[0]), grade = reader.AddText(kSortTexts[1]);
-  Sink sink;
-  while (!set->IsEOF()) {
-    reader.ReadRow();
-    benchmark::DoNotOptimize(reader.Number(id));
-    const CString itemName = reader.TakeText(name), code = reader.TakeText(grade);
-    sink.bytes += static_cast<size_t>(itemName.GetLength() + code.GetLength());
-    ++sink.rows;
-    set->MoveNext();
-  }
-  set->Close();
-  return sink;
-}
-
-using ModuleRead = Sink (*)(_ConnectionPtr&, const CString&);
-
-// Bare loop and module in turns in each iteration, under the same load of this shared machine;
-// the reported time is the module's, "ratio" is against the bare loop. `sql` is the module's
-// text (UTF-8 here; the module holds it in code page 936).
-void ModuleAgainstBare(benchmark::State& state, const std::string& book, const std::string& sql, ModuleRead read,
-                       const char* id, const std::vector<const char*>& texts) {
-  using Clock = std::chrono::steady_clock;
-  PGconn* bare = ConnectBare(book);
-  // The server text as the data layer carries it over, with the catalogue it reads of the book.
-  ado::pg::Session session;
-  session.Open(book, 5000);
-  const std::string serverSql = ado::pg::TranslateSql(sql, session.GetCatalog());
-  const CString moduleSql = CString::FromUtf8(sql);
   _ConnectionPtr connection;
-  connection.CreateInstance("ADODB.Connection");
-  connection->Open(book.c_str(), "", "", -1);
-  double total[2] = {0, 0};
-  long rows[2] = {0, 0};
-  int turn = 0;
-  for (auto _ : state) {
-    double module = 0;
-    for (int k = 0; k < 2; ++k) {
-      const int which = (turn + k) % 2;
-      const auto t = Clock::now();
-      const Sink sink = which ? read(connection, moduleSql) : ReadBare(bare, serverSql, id, texts);
-      const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
-      benchmark::DoNotOptimize(sink);
-      rows[which] = sink.rows;
-      total[which] += seconds;
-      if (which) module = seconds;
-    }
-    if (rows[0] != rows[1] || rows[0] == 0) state.SkipWithError("the two loops read different rows");
-    ++turn;
-    state.SetIterationTime(module);
+  _RecordsetPtr set;
+  ado::pg::Session session;
+};
+
+// Every id of a list, bare.
+std::vector<long> BareAllIds(PGconn* conn, const std::string& keySql) {
+  std::vector<long> ids;
+  bool more = BareOpenCursor(conn, keySql, kCursorFirstRows, ids);
+  while (more) more = BareFetch(conn, kCursorFetchRows, ids);
+  BareCloseCursor(conn);
+  return ids;
+}
+
+// One side of a case: its read, and what follows it outside the clock (a cursor's end, the
+// cancelled rest of a stopped read). A floor delivers the module's rows exactly (checked by
+// their digest), or, with `prefixRows`, the first so many of the list's.
+struct Road {
+  const char* name;
+  std::function<void(Sink&)> read;
+  std::function<void()> after = {};
+  std::size_t prefixRows = 0;
+};
+
+// The processor time of this thread: the client's own work, without the waits for the server.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Check(const Road& floor, const Sink& module, const Sink& sink) {
+  const bool same = floor.prefixRows ? sink.rows == std::min<long>(module.rows, static_cast<long>(floor.prefixRows))
+                                     : sink.rows == module.rows && sink.sum == module.sum;
+  if (!same || module.rows == 0)
+    throw std::runtime_error(std::string("the module and ") + floor.name + " read different rows");
+}
+
+// The roads take turns in every iteration, in an order that rotates, under the same load of this
+// shared machine; the first is the module's, whose time is the iteration's. Each floor's `ratio`
+// is the module's total time over the floor's.
+void Race(benchmark::State& state, const std::string& title, const std::vector<Road>& roads) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Sink> checked;
+  for (const Road& road : roads) {  // once untimed: a warm server, and the rows compared
+    checked.emplace_back(true);
+    road.read(checked.back());
+    if (road.after) road.after();
   }
-  PQfinish(bare);
+  for (std::size_t i = 1; i < roads.size(); ++i) Check(roads[i], checked[0], checked[i]);
+  std::vector<std::string> names;
+  for (const Road& road : roads) names.push_back(road.name);
+  std::vector<double> total(roads.size(), 0);
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    std::vector<Summary::Time> times(roads.size());
+    for (std::size_t k = 0; k < roads.size(); ++k) {
+      const std::size_t which = (turn + k) % roads.size();
+      Sink sink;
+      const double cpuStart = ThreadCpuSeconds();
+      const auto start = Clock::now();
+      roads[which].read(sink);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      const double cpu = ThreadCpuSeconds() - cpuStart;
+      benchmark::DoNotOptimize(sink.bytes);
+      if (roads[which].after) roads[which].after();
+      if (sink.rows != checked[which].rows)
+        throw std::runtime_error(std::string(roads[which].name) + " changed its rows");
+      total[which] += seconds;
+      times[which] = {seconds, cpu};
+    }
+    ++turn;
+    state.SetIterationTime(times[0].wall);
+    Figures().Add(title, names, checked[0].rows, times);
+  }
   const double n = static_cast<double>(state.iterations());
-  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows[1]));
-  state.counters["bare_ms"] = benchmark::Counter(total[0] * 1000 / n);
-  state.counters["module_ms"] = benchmark::Counter(total[1] * 1000 / n);
-  state.counters["ratio"] = benchmark::Counter(total[1] / total[0]);
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(checked[0].rows));
+  std::string label;
+  for (std::size_t i = 0; i < roads.size(); ++i) {
+    state.counters[std::string(roads[i].name) + "_ms"] = benchmark::Counter(total[i] * 1000 / n);
+    if (i == 0) continue;
+    const std::string ratio = i == 1 ? "ratio" : std::string("ratio_") + roads[i].name;
+    state.counters[ratio] = benchmark::Counter(total[0] / total[i]);
+    label += (label.empty() ? "" : ", ") + ratio + (total[0] <= kTarget * total[i] ? " met" : " MISSED");
+  }
+  state.SetLabel("at most " + std::to_string(kTarget).substr(0, 4) + " times: " + label);
 }
 
-std::string Goods(const CString& moduleSql, const char* order) { return moduleSql.ToUtf8() + " ORDER BY " + order; }
+int g_failedCases = 0;
 
-void GoodsCase(benchmark::State& state, const std::string& sql) {
-  std::vector<const char*> texts = kGoodsTexts;
-  texts.insert(texts.end(), kGoodsDecimals.begin(), kGoodsDecimals.end());
-  ModuleAgainstBare(state, Books().goods(), sql, ReadGoodsAsTheList, kGoodsId, texts);
-}
-
-// The root's branch, in code order (the list's default) and in name order, and a search in the
-// names, as the selection dialog sends them.
-void BM_ServerGoodsBranch(benchmark::State& state) {
-  GoodsCase(state, Goods(selectgoods::BranchQuery(""), "sCode_Gd"));
-}
-void BM_ServerGoodsNameOrder(benchmark::State& state) {
-  GoodsCase(state, Goods(selectgoods::BranchQuery(""), "sName_Gd"));
-}
-void BM_ServerGoodsSearch(benchmark::State& state) {
-  GoodsCase(state, Goods(selectgoods::DemandQuery(1, CString::FromUtf8("号")), "sCode_Gd"));
+// Runs a case; a failure skips it with its message, and the run ends with an error.
+template <class Body>
+void Guarded(benchmark::State& state, Body&& body) {
+  try {
+    body();
+    return;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  } catch (const _com_error& e) {
+    state.SkipWithError(e.Description().Utf8().c_str());
+  }
+  ++g_failedCases;
 }
 
-void BM_ServerCategoryTree(benchmark::State& state) {
-  ModuleAgainstBare(state, Books().tree(), "SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort",
-                    ReadSortsAsTheTree, kSortId, kSortTexts);
+void BM_FirstScreen(benchmark::State& state, ListCase list) {
+  Guarded(state, [&] {
+    const std::string book = Books().goods();
+    const ListQuery query = list.query();
+    ModuleBook module(book);
+    ado::KeyCursor cursor;
+    BareConnection same(book, true), stopped(book, false);  // a cursor is planned without workers
+    StoppedRead stoppedRead(stopped.get());
+    const std::string keySql = module.Server(query.key), fullSql = module.Server(query.full);
+    std::vector<long> firstIds = BareAllIds(same.get(), keySql);
+    firstIds.resize(std::min(firstIds.size(), kScreenIds));
+    const std::string cellPrefix = module.CellPrefix(firstIds);
+    Race(state, std::string("first screen, ") + list.title,
+         {
+             {"module",
+              [&](Sink& sink) {
+                const std::vector<long> ids = ModuleFirstIds(module.connection, cursor, query.key, kScreenIds);
+                ModuleCells(module.connection, module.set, ids.data(), ids.size(), sink);
+              },
+              [&] { cursor.Close(); }},
+             {"bare", [&](Sink& sink) { stoppedRead.Read(fullSql, kScreenRows, sink); }, [&] { stoppedRead.Finish(); },
+              kScreenRows},
+             {"same",
+              [&](Sink& sink) {
+                std::vector<long> ids;
+                BareOpenCursor(same.get(), keySql, kCursorFirstRows, ids);
+                ids.resize(std::min(ids.size(), kScreenIds));
+                BareCells(same.get(), cellPrefix, ids.data(), ids.size(), sink);
+              },
+              [&] { BareCloseCursor(same.get()); }},
+         });
+  });
 }
 
-BENCHMARK(BM_ServerGoodsBranch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
-BENCHMARK(BM_ServerGoodsNameOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
-BENCHMARK(BM_ServerGoodsSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
-BENCHMARK(BM_ServerCategoryTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
+void BM_Ids(benchmark::State& state, ListCase list) {
+  Guarded(state, [&] {
+    const std::string book = Books().goods();
+    const ListQuery query = list.query();
+    ModuleBook module(book);
+    BareConnection bare(book, true);
+    const std::string keySql = module.Server(query.key);
+    Race(state, std::string("ids, ") + list.title,
+         {
+             {"module", [&](Sink& sink) { ModuleAllIds(module.connection, query.key, sink); }},
+             {"bare",
+              [&](Sink& sink) {
+                for (const long id : BareAllIds(bare.get(), keySql)) sink.EndRow(id);
+              }},
+         });
+  });
+}
+
+void BM_Cells(benchmark::State& state, ListCase list) {
+  Guarded(state, [&] {
+    const std::string book = Books().goods();
+    const ListQuery query = list.query();
+    ModuleBook module(book);
+    BareConnection bare(book, true);
+    const std::vector<long> ids = BareAllIds(bare.get(), module.Server(query.key));
+    const std::string cellPrefix = module.CellPrefix(ids);
+    // The grid's walk over the whole list, a batch of ids at a time.
+    const auto walk = [&](auto&& batch) {
+      for (std::size_t i = 0; i < ids.size(); i += kWalkIds) batch(ids.data() + i, std::min(kWalkIds, ids.size() - i));
+    };
+    Race(state, std::string("cells, ") + list.title,
+         {
+             {"module",
+              [&](Sink& sink) {
+                walk([&](const long* batch, std::size_t count) {
+                  ModuleCells(module.connection, module.set, batch, count, sink);
+                });
+              }},
+             {"bare",
+              [&](Sink& sink) {
+                walk([&](const long* batch, std::size_t count) {
+                  BareCells(bare.get(), cellPrefix, batch, count, sink);
+                });
+              }},
+         });
+  });
+}
+
+void BM_Tree(benchmark::State& state) {
+  Guarded(state, [&] {
+    const std::string book = Books().tree();
+    const CString sql = "SELECT * FROM [Sort] WHERE nID_Sort<>1 ORDER BY sGrade_Sort";
+    ModuleBook module(book);
+    BareConnection bare(book, true);
+    const std::string serverSql = module.Server(sql);
+    Race(state, "tree",
+         {
+             {"module", [&](Sink& sink) { ModuleTree(module.connection, sql, sink); }},
+             {"bare",
+              [&](Sink& sink) {
+                BareWhole(bare.get(), serverSql, kSortId, {kSortTexts[0], kSortTexts[1]}, sink);
+              }},
+         });
+  });
+}
+
+#define PG_READ_CASE(...) \
+  BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3)
+PG_READ_CASE(BM_FirstScreen, root_code, kRootByCode);
+PG_READ_CASE(BM_FirstScreen, root_name, kRootByName);
+PG_READ_CASE(BM_FirstScreen, search, kNameSearch);
+PG_READ_CASE(BM_Ids, root_code, kRootByCode);
+PG_READ_CASE(BM_Ids, root_name, kRootByName);
+PG_READ_CASE(BM_Ids, search, kNameSearch);
+PG_READ_CASE(BM_Cells, root_code, kRootByCode);
+PG_READ_CASE(BM_Cells, root_name, kRootByName);
+PG_READ_CASE(BM_Cells, search, kNameSearch);
+BENCHMARK(BM_Tree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Exits 1 when a case failed (a road read other rows than the module, a statement failed), 77
+// without a server when KV_PG_SKIP=1 asks to skip.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!std::getenv("KV_PG_CONNECTION")) {
+    std::fprintf(stderr, "pg_read_bench: no server: set KV_PG_CONNECTION (scripts/pg_cluster.sh start DIR)\n");
+    const char* skip = std::getenv("KV_PG_SKIP");
+    return skip && std::string(skip) == "1" ? 77 : 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Figures().Print(stdout);
+  return g_failedCases ? 1 : 0;
+}

@@ -218,8 +218,19 @@ _variant_t Recordset::Read(int column) const {
 }
 
 bool Recordset::ReadText(int column, std::string& gbk) const {
-  const ado::detail::ValueView value = Current(column);
-  return ado::detail::ReadFieldText(value, m_columns[static_cast<std::size_t>(column)].type, gbk);
+  const ado::detail::ColumnType& type = m_columns[static_cast<std::size_t>(column)].type;
+  if (m_pending.empty() && m_written.empty() && (type.kind == ColumnKind::Text || type.kind == ColumnKind::Untyped)) {
+    // A text field of a row as the server sent it, the usual read of a list: its bytes converted
+    // where they lie (ServerValue would only wrap them as a text).
+    RequireRow();
+    const int row = static_cast<int>(m_current);
+    if (PQgetisnull(m_result.get(), row, column)) return false;
+    ado::detail::ReadTextBytes(std::string_view(PQgetvalue(m_result.get(), row, column),
+                                                static_cast<std::size_t>(PQgetlength(m_result.get(), row, column))),
+                               gbk);
+    return true;
+  }
+  return ado::detail::ReadFieldText(Current(column), type, gbk);
 }
 
 bool Recordset::ReadInt(int column, int& value) const {
