@@ -38,13 +38,15 @@ namespace {
 using namespace pgread;
 
 // The list's query texts, as the selection dialog builds them from its base query and order
-// field: the key pass the key cursor runs, and the full select of the list's rows.
+// field: the key pass the key cursor runs on a server book (only the id, ties by id), and the
+// full select of the list's rows in that order.
 struct ListQuery {
   CString key, full;
 };
 ListQuery List(const CString& base, const char* order) {
-  const CString full = base + " ORDER BY " + order;
-  return {full, full};
+  const selectgoods::ListQueryParts parts = selectgoods::SplitListQuery(base);
+  const CString ordering = " ORDER BY " + selectgoods::ListOrder(order, true);
+  return {"SELECT Goods.nID_Gd " + parts.from + " WHERE " + parts.condition + ordering, base + ordering};
 }
 
 ListQuery RootByCode() { return List(selectgoods::BranchQuery(""), "sCode_Gd"); }
