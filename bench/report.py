@@ -16,9 +16,10 @@ import json
 import sys
 from collections import defaultdict
 
-LIST_GROUPS = ("list_root", "list_name", "list_search", "list_branch")
+STEP_GROUPS = ("list_root", "list_name", "list_search")  # the three steps the list's targets are for
+LIST_GROUPS = STEP_GROUPS + ("list_branch",)
 SERVER_PREFIX = "pg_"  # pg_list_root ...: the same steps on server books
-SERVER_GROUPS = tuple(SERVER_PREFIX + g for g in LIST_GROUPS)
+SERVER_GROUPS = tuple(SERVER_PREFIX + g for g in STEP_GROUPS)
 PEERS = ("QTreeWidget",)
 SMALL, LARGE = 10_000, 1_000_000  # the book sizes of the list targets (goods)
 MIDDLE = 100_000
@@ -50,7 +51,9 @@ def targets(r, floor, group, groups):
     out = []
     name, rows, case = r["group"], r["book_rows"], r["case"]
     median = r["median_s"]
-    if name in LIST_GROUPS:
+    if (name in LIST_GROUPS or name in SERVER_GROUPS) and case == "longest turn":  # at any size, both providers
+        out.append((f"<= 50 ms ({median * 1e3:.1f})", median <= 0.050))
+    if name in STEP_GROUPS:
         lazy, first = group.get("QSqlQueryModel"), group.get("floor 30")
         if case == "module" and rows == MIDDLE:
             out.append(at_most("time", median, floor["median_s"], 1.15))
@@ -66,8 +69,6 @@ def targets(r, floor, group, groups):
             small = groups.get((name, SMALL), {}).get("module")
             if small:
                 out.append(at_most(f"growth from {SMALL // 1000}k", median, small["median_s"], 2.0))
-        if case == "longest turn":
-            out.append((f"<= 50 ms ({median * 1e3:.1f})", median <= 0.050))
         if rows == LARGE and case == "module full":
             out.append(at_most("x full read", median, floor["median_s"], 0.5))
             if r["peak_kib"] >= 0:
