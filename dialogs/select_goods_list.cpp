@@ -27,9 +27,11 @@ constexpr std::size_t kSliceIds = 16384;
 constexpr auto kSliceTime = std::chrono::milliseconds(30);
 constexpr UINT kFirstPaintWait = 30;  // ms
 // A branch of at most so many goods is sorted by the engine at once (some tens of milliseconds
-// at most); a larger one, and every keyword search, is walked in the list's order instead, so
-// that no step of the engine keeps the event loop waiting.
-constexpr std::size_t kSortedBranchGoods = 16384;
+// at most: texts in code page 936 order compare slower than codes); a larger one, and every
+// keyword search, is walked in the list's order instead, so that no step of the engine keeps the
+// event loop waiting.
+constexpr std::size_t kSortedBranchGoodsByCode = 65536;
+constexpr std::size_t kSortedBranchGoodsByText = 16384;
 
 // The list's fields in the query the shared recordset has open, looked up by name once for a
 // fill of the list rather than for every row and field.
@@ -63,7 +65,9 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
   GuardDatabase([&] {
     m_listIds->OpenOrdered(KVCtn().operator->(), "Goods.nID_Gd", _bstr_t(query.from.GetString()),
                            _bstr_t(query.condition.GetString()), _bstr_t(order.GetString()),
-                           m_bListIsSearch ? 0 : kSortedBranchGoods);
+                           m_bListIsSearch                    ? 0
+                           : GetUseOrderField() == "sCode_Gd" ? kSortedBranchGoodsByCode
+                                                              : kSortedBranchGoodsByText);
     AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
   m_gridGoods.ReDraw();

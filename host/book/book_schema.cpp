@@ -22,7 +22,7 @@ bool ApplyPlannerStatistics(sqlite3* db, std::string* error) {
       "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES"
       " ('Sort', 'Sort_Grade', '20000 1'),"
       " ('Sort', 'Sort_GradePrefix', '20000 1'),"
-      " ('Goods', 'Goods_SortID', '1000000 50'),"
+      " ('Goods', 'Goods_SortID', '1000000 50 1'),"
       " ('Goods', 'Goods_Code', '1000000 1 1 1 1 1'),"
       " ('Goods', 'Goods_Name', '1000000 50 1 1'),"
       " ('Goods', 'Goods_Spec', '1000000 250 1 1');";

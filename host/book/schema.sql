@@ -47,8 +47,11 @@ CREATE INDEX Sort_GradePrefix ON [Sort] (sGrade_Sort COLLATE NOCASE);
 -- specification (the last two indexes take the columns' collation GBK), goods of equal keys by
 -- id. The list reads its ids in that order from the index alone: it holds the id and the
 -- category the branch's join needs, and the code order (the list's first) also the name and
--- the specification that a keyword search looks into.
-CREATE INDEX Goods_SortID ON Goods (nSortID_Gd);
+-- the specification that a keyword search looks into. A branch's goods are found by their
+-- categories with their codes, to be sorted by code without reading their rows; the index holds
+-- no column of the collation GBK, so that a tool without it still counts the goods and finds
+-- them by category.
+CREATE INDEX Goods_SortID ON Goods (nSortID_Gd, sCode_Gd);
 CREATE INDEX Goods_Code ON Goods (sCode_Gd, nID_Gd, nSortID_Gd, sName_Gd, sSpec_Gd);
 CREATE INDEX Goods_Name ON Goods (sName_Gd, nID_Gd, nSortID_Gd);
 CREATE INDEX Goods_Spec ON Goods (sSpec_Gd, nID_Gd, nSortID_Gd);

@@ -17,6 +17,12 @@ if out=$(sqlite3 "$book" "SELECT sName_Gd FROM Goods ORDER BY sName_Gd LIMIT 1" 
   fail "ordering by name worked without the collation: $out"
 fi
 grep -q "no such collation sequence: GBK" <<<"$out" || fail "unexpected refusal: $out"
+# ... but it counts the goods, and finds them by code and by category.
+reads=$(sqlite3 "$book" "SELECT count(*) FROM Goods; SELECT count(*) FROM Goods WHERE sCode_Gd = 'none';
+  SELECT count(*) > 0 FROM Goods WHERE nSortID_Gd = (SELECT min(nSortID_Gd) FROM Goods)" 2>&1) ||
+  fail "reading without the collation failed: $reads"
+[ "$(tr '\n' ' ' <<<"$reads")" = "$(sqlite3 -cmd ".load $load" "$book" "SELECT count(*) FROM Goods") 0 1 " ] ||
+  fail "reads without the collation gave: $reads"
 
 # 啊 (GBK B0A1, U+554A) sorts before 一 (GBK D2BB, U+4E00) in code page 936 order only.
 shell_out=$(sqlite3 -batch -bail "$book" <<SQL

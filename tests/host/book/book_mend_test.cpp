@@ -30,7 +30,7 @@ TEST(BookIndexMendTest, AnOlderBookGainsTheListIndexesAndLosesNothing) {
             "CREATE INDEX Goods_Code ON Goods (sCode_Gd, nID_Gd, nSortID_Gd, sName_Gd, sSpec_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_Name"), "CREATE INDEX Goods_Name ON Goods (sName_Gd, nID_Gd, nSortID_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_Spec"), "CREATE INDEX Goods_Spec ON Goods (sSpec_Gd, nID_Gd, nSortID_Gd)");
-  EXPECT_EQ(IndexSql(book, "Goods_SortID"), "CREATE INDEX Goods_SortID ON Goods (nSortID_Gd)");
+  EXPECT_EQ(IndexSql(book, "Goods_SortID"), "CREATE INDEX Goods_SortID ON Goods (nSortID_Gd, sCode_Gd)");
   EXPECT_EQ(book.Query("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(book.Query(everything), rows);
   EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::IndexMend::Current) << error;
