@@ -43,6 +43,14 @@ enum class ListKind { Root, NameTitle, Search };
 // The rows of a first screen, at least as many as the dialog's list shows.
 constexpr size_t kFirstScreenRows = 30;
 
+// The list's rows with every field the list shows, from its keys query (the ids alone, in the
+// list's order): the same tables, condition and order with the base query's selection.
+std::string ListRowsSql(const std::string& keysSql) {
+  const size_t from = keysSql.find(" FROM ");
+  if (from == std::string::npos) throw std::runtime_error("the list's query has no FROM: " + keysSql);
+  return "SELECT Goods.*, [Sort].sName_Sort" + keysSql.substr(from);
+}
+
 // Where the list's book is: a book file, or a server database named by its connection string.
 struct ListBook {
   std::string source;
@@ -79,18 +87,23 @@ class ListSession : public Session {
     // the floor and the peer run as they stand.
     m_tree.SelectItem(m_tree.GetRootItem());
     Reset("module");
-    ado::SetOpenObserver([this](const ado::OpenCall& call) { m_sql = call.sourceUtf8; });
+    // The first text opened is the list's keys query; the cells' reads follow it.
+    ado::SetOpenObserver([this](const ado::OpenCall& call) {
+      if (m_sql.empty()) m_sql = call.sourceUtf8;
+    });
     Act();
     ado::SetOpenObserver(nullptr);
     if (m_sql.empty()) throw std::runtime_error("the list ran no query");
-    // The floor runs what the data layer ran: on a server, the text as the data layer carries it
-    // over, with the catalogue a session of the data layer reads of the book.
+    m_rowsSql = ListRowsSql(m_sql);
+    // The floor reads the list's rows in the order the data layer was asked for: on a server, the
+    // text as the data layer carries it over, with the catalogue a session of the data layer reads
+    // of the book.
     if (book.server) {
       ado::pg::Session catalogue;
       catalogue.Open(book.source, 5000);
-      m_floor = MakeServerListFloor(book.source, ado::pg::TranslateSql(m_sql, catalogue.GetCatalog()));
+      m_floor = MakeServerListFloor(book.source, ado::pg::TranslateSql(m_rowsSql, catalogue.GetCatalog()));
     } else {
-      m_floor = MakeFileListFloor(book.source, m_sql);
+      m_floor = MakeFileListFloor(book.source, m_rowsSql);
     }
     // The list's ids come in slices from the event loop: its count settles when they stop.
     for (int before = -1; before != m_grid.GetRows();) {
@@ -113,7 +126,7 @@ class ListSession : public Session {
     WaitForFullList();
     if (name == "floor" && m_rows.empty()) ReadFloor(m_rows, SIZE_MAX);
     if (name == "floor 30" && m_firstRows.empty()) ReadFloor(m_firstRows, kFirstScreenRows);
-    if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_sql), m_db);
+    if (name == "QSqlQueryModel" && !m_model.query().isActive()) m_model.setQuery(PeerSql(m_rowsSql), m_db);
     m_view.verticalScrollBar()->setValue(0);
     m_dialog.OrderByCodeAscending();
     if (m_kind == ListKind::Root) m_tree.SelectItem(nullptr);
@@ -191,7 +204,7 @@ class ListSession : public Session {
       return seconds;
     }
     if (name == "QSqlQueryModel") {  // left at its lazy fetching, as a Qt developer leaves it
-      const double seconds = TimeToPaint(*m_modelWatch, [this] { m_model.setQuery(PeerSql(m_sql), m_db); });
+      const double seconds = TimeToPaint(*m_modelWatch, [this] { m_model.setQuery(PeerSql(m_rowsSql), m_db); });
       if (m_model.rowCount() == 0 && m_listed > 0) throw std::runtime_error("Qt's model listed nothing");
       // The peer is Qt's model as a Qt developer leaves it: fetching lazily, not read to the end.
       if (m_model.rowCount() == m_listed && m_listed > 1024) throw std::runtime_error("Qt's model read every row");
@@ -249,7 +262,8 @@ class ListSession : public Session {
   PaintWatch m_gridWatch;
   std::unique_ptr<ListFloor> m_floor;
   QSqlDatabase m_db;  // Qt's peer: on a book file only
-  std::string m_sql;
+  std::string m_sql;      // the module's keys query
+  std::string m_rowsSql;  // the same list's rows with every field, for the floor and the peer
   long m_listed = 0;
   bool m_emptied = false;  // Empty ran since the last Run
   ListRows m_rows, m_firstRows;
