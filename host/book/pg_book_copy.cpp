@@ -271,6 +271,8 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
     }
     server.Exec("ANALYZE");
     server.Exec("COMMIT");
+    // The pages marked all visible, so that the list's ids come from its indexes alone.
+    server.Exec("VACUUM");
 
     if (progress) progress("checking the rows on the server", 0, 0);
     const ServerCopyReport stored = ReadBack(server);

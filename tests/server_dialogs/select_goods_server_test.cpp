@@ -70,6 +70,14 @@ TEST_F(SelectGoodsOnServerTest, KeywordsFindWhatTheyFindOnTheEmbeddedBook) {
       {"x\\1", 0, {11}},  // a backslash is an ordinary character
       {"   ", 1, {}},
       {"a'b", 2, {8}},
+      // Searches of names and specifications that the characters' index serves.
+      {"AbC 饮", 1, {11}},
+      {"0% 果", 1, {7}},
+      {"_记", 1, {12, 13}},
+      {"记_", 1, {}},
+      {"汁", 1, {4, 7}},
+      {"kG", 2, {1, 2, 3}},
+      {"装", 2, {6}},
   };
   for (bool onServer : {true, false}) {
     SCOPED_TRACE(onServer ? "server" : "embedded");
