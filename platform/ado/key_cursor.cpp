@@ -130,8 +130,10 @@ void KeyCursor::Open(_Connection* connection, const _bstr_t& sql, const char* ke
     try {
       r.connection = connection;
       if (session) {
-        // The first screen's rows come with the cursor; the rest in fetches of their own.
-        constexpr long kFirstRows = 128;
+        // The first screen's rows come with the cursor (as many as the goods list takes for it: a
+        // search walks the order index only until it has found them); the rest in fetches of
+        // their own.
+        constexpr long kFirstRows = 64;
         r.batch = session->OpenReadCursor(sql.Utf8(), kFirstRows);
         r.session = session;
         r.batchRow = 0;
