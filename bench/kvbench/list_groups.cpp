@@ -262,7 +262,7 @@ class ListSession : public Session {
   PaintWatch m_gridWatch;
   std::unique_ptr<ListFloor> m_floor;
   QSqlDatabase m_db;  // Qt's peer: on a book file only
-  std::string m_sql;      // the module's keys query
+  std::string m_sql;  // the module's keys query
   std::string m_rowsSql;  // the same list's rows with every field, for the floor and the peer
   long m_listed = 0;
   bool m_emptied = false;  // Empty ran since the last Run

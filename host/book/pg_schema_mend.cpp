@@ -172,7 +172,11 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
     }
     session.Execute("ANALYZE \"Goods\"");  // the planner's figures of the new index expressions
     session.Commit();
-    session.Execute("VACUUM \"Goods\"");  // pages marked all visible, for the index-only reads
+    // Pages marked all visible, for the index-only reads; else the server's own vacuum does it.
+    try {
+      session.Execute("VACUUM \"Goods\"");
+    } catch (const _com_error&) {
+    }
     return MendResult::Mended;
   } catch (const _com_error& e) {
     if (error) *error = e.Description().Utf8();

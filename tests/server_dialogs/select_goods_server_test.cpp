@@ -66,7 +66,7 @@ TEST_F(SelectGoodsOnServerTest, KeywordsFindWhatTheyFindOnTheEmbeddedBook) {
       {"x%", 0, {8, 9, 10, 7, 11}},
       {"[特价]", 2, {7}},
       {"面粉", 1, {1, 2}},
-      {"ABC", 1, {11}},    // ASCII letters without regard to case
+      {"ABC", 1, {11}},   // ASCII letters without regard to case
       {"x\\1", 0, {11}},  // a backslash is an ordinary character
       {"   ", 1, {}},
       {"a'b", 2, {8}},

@@ -442,8 +442,8 @@ void Session::ReadCatalog() {
   Catalog catalog;
   for (int row = 0; row < PQntuples(names.get()); ++row)
     catalog.Add(PQgetvalue(names.get(), row, 0), PQgetvalue(names.get(), row, 1)[0] == 't');
-  Result functions = Run(
-      "SELECT to_regprocedure('gbk_key(text)') IS NOT NULL, to_regprocedure('search_chars(text)') IS NOT NULL", {});
+  Result functions =
+      Run("SELECT to_regprocedure('gbk_key(text)') IS NOT NULL, to_regprocedure('search_chars(text)') IS NOT NULL", {});
   catalog.gbkKey = PQgetvalue(functions.get(), 0, 0)[0] == 't';
   catalog.searchChars = PQgetvalue(functions.get(), 0, 1)[0] == 't';
   m_catalog = std::move(catalog);

@@ -1,10 +1,10 @@
 #include "platform/ado/pg/sql_translation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <span>
 #include <utility>
-#include <cctype>
 #include <vector>
 
 namespace ado::pg {
@@ -252,7 +252,8 @@ class Translator {
     const size_t like = Significant(columnEnd, end);
     if (!IsWord(like, "LIKE") || !IsGbkColumn(first, columnEnd)) return false;
     const auto [begin, patternEnd] = LikePattern(like, end);
-    if (patternEnd != begin + 1 || m_tokens[begin].kind != Kind::String || IsWord(Significant(patternEnd, end), "ESCAPE"))
+    if (patternEnd != begin + 1 || m_tokens[begin].kind != Kind::String ||
+        IsWord(Significant(patternEnd, end), "ESCAPE"))
       return false;
     const std::vector<std::string> characters = PatternCharacters(m_tokens[begin].source);
     if (characters.empty()) return false;

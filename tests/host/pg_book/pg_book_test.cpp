@@ -189,7 +189,8 @@ TEST_F(PgBookTest, IndexesServeEveryOrderAndSearchOfTheGoodsList) {
       {branch + " ORDER BY sName_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_NameList\""},
       {branch + " ORDER BY sName_Gd DESC, Goods.nID_Gd DESC", "Index Only Scan Backward using \"Goods_NameList\""},
       {branch + " ORDER BY sSpec_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_SpecList\""},
-      {search + " WHERE sName_Gd LIKE '%螺%' ORDER BY sCode_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_CodeList\""},
+      {search + " WHERE sName_Gd LIKE '%螺%' ORDER BY sCode_Gd, Goods.nID_Gd",
+       "Index Only Scan using \"Goods_CodeList\""},
       {search + " WHERE sCode_Gd LIKE '%A10%'", "Goods_CodeWords"},
       {search + " WHERE sName_Gd LIKE '%螺栓%'", "Goods_NameChars"},
       {search + " WHERE sSpec_Gd LIKE '%M6%'", "Goods_SpecChars"},
@@ -233,14 +234,24 @@ TEST_F(PgBookTest, TheCharacterConditionKeepsEveryGoodsItemTheKeywordFinds) {
     const char* pattern;
     const char* ids;  // of the goods above
   } cases[] = {
-      {"%ab%", "9001 9006 "},  {"%b\\_%", ""},        {"%b_号%", "9001 9006 "}, {"%''y", "9002 "},
-      {"%x%''%", "9002 "},     {"%😀%", "9003 "},     {"%€ %号", "9003 "},      {"号号", ""},
-      {"%号号%", "9006 "},     {"%号%", "9001 9003 9006 "},                     {"%A%", "9001 9006 "},
-      {"%y%", "9002 "},     {"%_%", "9001 9002 9003 9006 "},                 {"%", "9001 9002 9003 9004 9006 "},
+      {"%ab%", "9001 9006 "},
+      {"%b\\_%", ""},
+      {"%b_号%", "9001 9006 "},
+      {"%''y", "9002 "},
+      {"%x%''%", "9002 "},
+      {"%😀%", "9003 "},
+      {"%€ %号", "9003 "},
+      {"号号", ""},
+      {"%号号%", "9006 "},
+      {"%号%", "9001 9003 9006 "},
+      {"%A%", "9001 9006 "},
+      {"%y%", "9002 "},
+      {"%_%", "9001 9002 9003 9006 "},
+      {"%", "9001 9002 9003 9004 9006 "},
   };
   for (const auto& c : cases) {
-    const std::string sql =
-        std::string("SELECT Goods.nID_Gd FROM Goods WHERE sName_Gd LIKE '") + c.pattern + "' AND nID_Gd > 9000 ORDER BY nID_Gd";
+    const std::string sql = std::string("SELECT Goods.nID_Gd FROM Goods WHERE sName_Gd LIKE '") + c.pattern +
+                            "' AND nID_Gd > 9000 ORDER BY nID_Gd";
     const std::string served = ado::pg::TranslateSql(sql, session.GetCatalog());
     EXPECT_EQ(ids(served), c.ids) << served;
     EXPECT_EQ(ids(ado::pg::TranslateSql(sql, plain)), c.ids) << c.pattern;
