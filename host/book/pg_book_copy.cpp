@@ -271,6 +271,12 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
     }
     server.Exec("ANALYZE");
     server.Exec("COMMIT");
+    // The pages marked all visible, so that the list's ids come from its indexes alone (else
+    // the server's own vacuum does it later).
+    try {
+      server.Exec("VACUUM");
+    } catch (const std::runtime_error&) {
+    }
 
     if (progress) progress("checking the rows on the server", 0, 0);
     const ServerCopyReport stored = ReadBack(server);

@@ -15,7 +15,7 @@ namespace {
 
 // Marks a book that holds what this version's statements make; a later change of them gets a
 // new mark.
-constexpr std::string_view kMark = "kornval book schema 2";
+constexpr std::string_view kMark = "kornval book schema 3";
 
 // "\uXXXX" for a regular expression, "\XXXX" for a U& literal.
 std::string Escaped(const char* prefix, unsigned cp) {
@@ -78,34 +78,57 @@ std::string GbkKeyFunctionSql() {
   // clang-format on
 }
 
+std::string SearchCharsFunctionSql() {
+  // lower() with the "C" collation folds ASCII letters alone, as ILIKE with that collation does.
+  return "CREATE OR REPLACE FUNCTION search_chars(text) RETURNS text[] LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS"
+         " $$ SELECT string_to_array(lower($1 COLLATE \"C\"), NULL) $$";
+}
+
 std::vector<std::string> ServerSchemaMendSql() {
   std::vector<std::string> sql = {"SET LOCAL client_min_messages = warning"};  // no notice of what is not there
   for (std::string& s : NextIdSql("Sort", "nID_Sort", 2)) sql.push_back(std::move(s));
   for (std::string& s : NextIdSql("Goods", "nID_Gd", 3)) sql.push_back(std::move(s));
   sql.push_back(GbkKeyFunctionSql());
-  // The data layer asks for NULL first going up (and last going down, the same index read
-  // backwards); code page 936 texts sort by gbk_key.
+  sql.push_back(SearchCharsFunctionSql());
+  // The goods list asks for its ids ordered by a field and then by id, NULL first going up (and
+  // last going down, the same index read backwards); code page 936 texts sort by gbk_key. Each
+  // order index holds the category of the list's join and the searched texts, so that the ids
+  // of a list or a search come from the index alone (an index-only scan of an expression also
+  // needs the column it is made of). Searches of names and specifications look for their
+  // characters.
+  // clang-format off
   for (const char* s : {
            "DROP INDEX IF EXISTS \"Goods_Code\"",
            "DROP INDEX IF EXISTS \"Goods_Name\"",
            "DROP INDEX IF EXISTS \"Goods_Spec\"",
-           "CREATE INDEX IF NOT EXISTS \"Goods_CodeOrder\" ON \"Goods\" (\"sCode_Gd\" NULLS FIRST)",
-           "CREATE INDEX IF NOT EXISTS \"Goods_NameOrder\" ON \"Goods\" (gbk_key(\"sName_Gd\") NULLS FIRST)",
-           "CREATE INDEX IF NOT EXISTS \"Goods_SpecOrder\" ON \"Goods\" (gbk_key(\"sSpec_Gd\") NULLS FIRST)",
+           "DROP INDEX IF EXISTS \"Goods_CodeOrder\"",
+           "DROP INDEX IF EXISTS \"Goods_NameOrder\"",
+           "DROP INDEX IF EXISTS \"Goods_SpecOrder\"",
+           "DROP INDEX IF EXISTS \"Goods_NameWords\"",
+           "DROP INDEX IF EXISTS \"Goods_SpecWords\"",
+           "CREATE INDEX IF NOT EXISTS \"Goods_CodeList\" ON \"Goods\" (\"sCode_Gd\" NULLS FIRST, \"nID_Gd\" NULLS FIRST)"
+           " INCLUDE (\"nSortID_Gd\", \"sName_Gd\", \"sSpec_Gd\")",
+           "CREATE INDEX IF NOT EXISTS \"Goods_NameList\" ON \"Goods\" (gbk_key(\"sName_Gd\") NULLS FIRST, \"nID_Gd\" NULLS FIRST)"
+           " INCLUDE (\"nSortID_Gd\", \"sCode_Gd\", \"sName_Gd\", \"sSpec_Gd\")",
+           "CREATE INDEX IF NOT EXISTS \"Goods_SpecList\" ON \"Goods\" (gbk_key(\"sSpec_Gd\") NULLS FIRST, \"nID_Gd\" NULLS FIRST)"
+           " INCLUDE (\"nSortID_Gd\", \"sCode_Gd\", \"sName_Gd\", \"sSpec_Gd\")",
+           "CREATE INDEX IF NOT EXISTS \"Goods_NameChars\" ON \"Goods\" USING gin (search_chars(\"sName_Gd\"))",
+           "CREATE INDEX IF NOT EXISTS \"Goods_SpecChars\" ON \"Goods\" USING gin (search_chars(\"sSpec_Gd\"))",
        })
     sql.emplace_back(s);
+  // clang-format on
   sql.push_back("COMMENT ON FUNCTION gbk_key(text) IS '" + std::string(kMark) + "'");
   return sql;
 }
 
 std::vector<std::string> ServerSearchIndexSql() {
-  // Keyword searches are ILIKE patterns with the "C" collation: trigram indexes of that collation
-  // serve them.
+  // Keyword searches are ILIKE patterns with the "C" collation: a trigram index of that collation
+  // serves the codes (names and specifications are searched by their characters instead: the
+  // extension takes no trigrams from Chinese text where the locale does not count its characters
+  // as letters).
   return {
       "CREATE EXTENSION IF NOT EXISTS pg_trgm",
       "CREATE INDEX IF NOT EXISTS \"Goods_CodeWords\" ON \"Goods\" USING gin (\"sCode_Gd\" COLLATE \"C\" gin_trgm_ops)",
-      "CREATE INDEX IF NOT EXISTS \"Goods_NameWords\" ON \"Goods\" USING gin (\"sName_Gd\" COLLATE \"C\" gin_trgm_ops)",
-      "CREATE INDEX IF NOT EXISTS \"Goods_SpecWords\" ON \"Goods\" USING gin (\"sSpec_Gd\" COLLATE \"C\" gin_trgm_ops)",
   };
 }
 
@@ -147,7 +170,13 @@ MendResult MendServerBook(const std::string& connectionString, std::string* erro
       for (const std::string& sql : ServerSearchIndexSql()) session.Execute(sql);
     } catch (const _com_error&) {
     }
+    session.Execute("ANALYZE \"Goods\"");  // the planner's figures of the new index expressions
     session.Commit();
+    // Pages marked all visible, for the index-only reads; else the server's own vacuum does it.
+    try {
+      session.Execute("VACUUM \"Goods\"");
+    } catch (const _com_error&) {
+    }
     return MendResult::Mended;
   } catch (const _com_error& e) {
     if (error) *error = e.Description().Utf8();

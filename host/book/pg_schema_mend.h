@@ -2,6 +2,7 @@
 // book, for a book written by an older version, and for the owner's steps:
 //  - new ids follow the largest id in use, also after ids written by hand or by a tool;
 //  - gbk_key(text), the code page 936 order of the embedded book as an indexable key;
+//  - search_chars(text), the characters of a text, which an index of the keyword searches holds;
 //  - the goods list's indexes, for every order and condition the selection dialog sends.
 #pragma once
 
@@ -14,7 +15,7 @@ namespace book {
 // belong in one transaction.
 std::vector<std::string> ServerSchemaMendSql();
 
-// The trigram indexes of the keyword searches, with the extension they need (a role without the
+// The trigram index of the code searches, with the extension they need (a role without the
 // right to create it in the database does without them).
 std::vector<std::string> ServerSearchIndexSql();
 
@@ -23,6 +24,11 @@ std::vector<std::string> ServerSearchIndexSql();
 // two-byte codes), then a zero byte and the text's UTF-8 bytes, which order texts that code page
 // 936 does not tell apart, as the embedded book does. Built from the table the client converts by.
 std::string GbkKeyFunctionSql();
+
+// The definition of search_chars: the characters of a text, ASCII letters in lower case (as
+// ILIKE with the "C" collation compares them), for an index that finds the texts holding a
+// keyword's characters.
+std::string SearchCharsFunctionSql();
 
 enum class MendResult {
   Current,  // the book had everything already

@@ -184,8 +184,10 @@ void KeyCursor::OpenText(_Connection* connection, const std::string& sql, const 
     r.connection = connection;
     r.hitColumn = walk ? 1 : -1;
     if (session) {
-      // The first screen's rows come with the cursor; the rest in fetches of their own.
-      constexpr long kFirstRows = 128;
+      // The first screen's rows come with the cursor (as many as the goods list takes for it: a
+      // search walks the order index only until it has found them); the rest in fetches of
+      // their own.
+      constexpr long kFirstRows = 64;
       r.batch = session->OpenReadCursor(sql, kFirstRows);
       r.session = session;
       r.batchRow = 0;

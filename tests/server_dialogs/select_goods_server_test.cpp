@@ -66,10 +66,18 @@ TEST_F(SelectGoodsOnServerTest, KeywordsFindWhatTheyFindOnTheEmbeddedBook) {
       {"x%", 0, {8, 9, 10, 7, 11}},
       {"[特价]", 2, {7}},
       {"面粉", 1, {1, 2}},
-      {"ABC", 1, {11}},    // ASCII letters without regard to case
+      {"ABC", 1, {11}},   // ASCII letters without regard to case
       {"x\\1", 0, {11}},  // a backslash is an ordinary character
       {"   ", 1, {}},
       {"a'b", 2, {8}},
+      // Searches of names and specifications that the characters' index serves.
+      {"AbC 饮", 1, {11}},
+      {"0% 果", 1, {7}},
+      {"_记", 1, {12, 13}},
+      {"记_", 1, {}},
+      {"汁", 1, {4, 7}},
+      {"kG", 2, {1, 2, 3}},
+      {"装", 2, {6}},
   };
   for (bool onServer : {true, false}) {
     SCOPED_TRACE(onServer ? "server" : "embedded");

@@ -383,11 +383,12 @@ Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_readCursor) Raise(AdoError(adErrObjectOpen), "A read cursor is open already on this connection.");
   // The simple protocol runs the statements of one text in one round trip and answers with the
-  // last one's rows. The cursor is planned as the query alone would be (the whole answer, not its
-  // first tenth), so that rows of equal order keys come as a full read gives them. Inside the
-  // caller's transaction it reads there, and goes with it.
+  // last one's rows. The cursor is planned for its first tenth (the server's default, set here
+  // so that no setting of the server's changes it): the first screen is what the clerk waits for,
+  // and an order index walked from the start gives it, where a sort waits for every row. Inside
+  // the caller's transaction it reads there, and goes with it.
   const std::string begin = m_inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
-  const std::string script = begin + "SET LOCAL cursor_tuple_fraction = 1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
+  const std::string script = begin + "SET LOCAL cursor_tuple_fraction = 0.1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
                              TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
                              " FROM kv_keys";
   ReopenIfBroken();
@@ -441,8 +442,10 @@ void Session::ReadCatalog() {
   Catalog catalog;
   for (int row = 0; row < PQntuples(names.get()); ++row)
     catalog.Add(PQgetvalue(names.get(), row, 0), PQgetvalue(names.get(), row, 1)[0] == 't');
-  Result key = Run("SELECT to_regprocedure('gbk_key(text)') IS NOT NULL", {});
-  catalog.gbkKey = PQgetvalue(key.get(), 0, 0)[0] == 't';
+  Result functions =
+      Run("SELECT to_regprocedure('gbk_key(text)') IS NOT NULL, to_regprocedure('search_chars(text)') IS NOT NULL", {});
+  catalog.gbkKey = PQgetvalue(functions.get(), 0, 0)[0] == 't';
+  catalog.searchChars = PQgetvalue(functions.get(), 0, 1)[0] == 't';
   m_catalog = std::move(catalog);
   m_tables.clear();
 }

@@ -1,9 +1,10 @@
 #include "platform/ado/pg/sql_translation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <span>
-#include <cctype>
+#include <utility>
 #include <vector>
 
 namespace ado::pg {
@@ -183,10 +184,16 @@ class Translator {
       const Token& t = m_tokens[i];
       switch (t.kind) {
         case Kind::Name:
-          EmitName(t.name);
+          if (size_t last = 0; EmitCharacterSearch(i, end, last)) {
+            i = last;
+          } else {
+            EmitName(t.name);
+          }
           break;
         case Kind::Word:
-          if (IsWord(i, "LIKE")) {
+          if (size_t last = 0; EmitCharacterSearch(i, end, last)) {
+            i = last;
+          } else if (IsWord(i, "LIKE")) {
             i = EmitLike(i, end);
           } else if (IsWord(i, "ORDER") && IsWord(Significant(i + 1, end), "BY")) {
             i = EmitOrderBy(i, end);
@@ -208,19 +215,92 @@ class Translator {
     }
   }
 
-  // "LIKE <pattern>" at `like`; returns the index of the last token it consumed.
-  size_t EmitLike(size_t like, size_t end) {
+  // Where the pattern of "LIKE <pattern>" at `like` begins and ends (one past its last token).
+  std::pair<size_t, size_t> LikePattern(size_t like, size_t end) const {
     static constexpr std::string_view kStops[] = {
         "AND", "OR", "ESCAPE", "ORDER", "GROUP", "HAVING", "LIMIT", "OFFSET", "UNION",
         "INTERSECT", "EXCEPT", "THEN", "WHEN", "ELSE", "END", "IS", "COLLATE"};
     const size_t begin = Significant(like + 1, end);
-    const size_t stop = OperandEnd(begin, end, kStops, true);
-    const size_t last = TrimEnd(begin, stop);
-    m_out += "ILIKE (";
+    return {begin, TrimEnd(begin, OperandEnd(begin, end, kStops, true))};
+  }
+
+  // "LIKE <pattern>" at `like`; returns the index of the last token it consumed.
+  size_t EmitLike(size_t like, size_t end) {
+    const auto [begin, last] = LikePattern(like, end);
+    // Without ASCII letters in a literal pattern, folding the text's letters changes no match, and
+    // LIKE spares the server the folding.
+    const bool noLetters = last == begin + 1 && m_tokens[begin].kind == Kind::String &&
+                           std::none_of(m_tokens[begin].source.begin(), m_tokens[begin].source.end(),
+                                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    m_out += noLetters ? "LIKE (" : "ILIKE (";
     Emit(begin, last);
     m_out += ") COLLATE \"C\"";
     if (!IsWord(Significant(last, end), "ESCAPE")) m_out += " ESCAPE ''";
     return last - 1;
+  }
+
+  // "<column> LIKE '<literal>'" at `first`, the column one of code page 936 texts, as a condition
+  // of its own: emitted with a condition the book's index of the texts' characters serves, which
+  // keeps every row the LIKE keeps (each of the pattern's characters but the wildcards is in the
+  // text, ASCII letters folded as ILIKE folds them). `last` is then the last token consumed.
+  bool EmitCharacterSearch(size_t first, size_t end, size_t& last) {
+    if (!m_catalog.searchChars || !StartsOperand(first)) return false;
+    size_t columnEnd = first + 1;
+    if (IsPunct(columnEnd, ".") && columnEnd + 1 < end &&
+        (m_tokens[columnEnd + 1].kind == Kind::Name || m_tokens[columnEnd + 1].kind == Kind::Word))
+      columnEnd += 2;
+    const size_t like = Significant(columnEnd, end);
+    if (!IsWord(like, "LIKE") || !IsGbkColumn(first, columnEnd)) return false;
+    const auto [begin, patternEnd] = LikePattern(like, end);
+    if (patternEnd != begin + 1 || m_tokens[begin].kind != Kind::String ||
+        IsWord(Significant(patternEnd, end), "ESCAPE"))
+      return false;
+    const std::vector<std::string> characters = PatternCharacters(m_tokens[begin].source);
+    if (characters.empty()) return false;
+    m_out += "(search_chars(";
+    Emit(first, columnEnd);
+    m_out += ") @> ARRAY[";
+    for (size_t c = 0; c < characters.size(); ++c) {
+      if (c) m_out += ",";
+      m_out += "'" + (characters[c] == "'" ? std::string("''") : characters[c]) + "'";
+    }
+    m_out += "]::text[] AND ";
+    Emit(first, like);
+    EmitLike(like, end);
+    m_out += ")";
+    last = patternEnd - 1;
+    return true;
+  }
+
+  // True when nothing before `i` binds to it more tightly than LIKE would: it starts an operand.
+  bool StartsOperand(size_t i) const {
+    size_t before = i;
+    while (before > 0 && (m_tokens[before - 1].kind == Kind::Space || m_tokens[before - 1].kind == Kind::Comment))
+      --before;
+    if (before == 0) return true;
+    static constexpr std::string_view kWords[] = {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "HAVING"};
+    const Token& t = m_tokens[before - 1];
+    if (t.kind == Kind::Punct) return t.source == "(" || t.source == ",";
+    return t.kind == Kind::Word && std::find(std::begin(kWords), std::end(kWords), Upper(t.source)) != std::end(kWords);
+  }
+
+  // The characters of a quoted LIKE pattern but its wildcards, once each, ASCII letters in lower
+  // case.
+  static std::vector<std::string> PatternCharacters(std::string_view quoted) {
+    std::string text;
+    QuotedEnd(quoted, 0, '\'', &text);
+    std::vector<std::string> characters;
+    for (size_t i = 0; i < text.size();) {
+      size_t next = i + 1;
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+      std::string character = text.substr(i, next - i);
+      if (character.size() == 1 && character[0] >= 'A' && character[0] <= 'Z') character[0] += 'a' - 'A';
+      if (character != "%" && character != "_" &&
+          std::find(characters.begin(), characters.end(), character) == characters.end())
+        characters.push_back(std::move(character));
+      i = next;
+    }
+    return characters;
   }
 
   // "ORDER BY <items>" at `order`; returns the index of the last token it consumed.

@@ -6,7 +6,9 @@
 //    in. Keywords and the names of called functions stay as written.
 //  - LIKE: ASCII letters match without regard to case and every other character exactly, and the
 //    backslash is an ordinary character: "a LIKE p" becomes "a ILIKE (p) COLLATE "C" ESCAPE ''"
-//    (an ESCAPE of the text's own is kept).
+//    (an ESCAPE of the text's own is kept); a literal pattern without ASCII letters keeps LIKE.
+//    A code page 936 text column tested alone against a literal pattern gains a condition on
+//    search_chars, which the book's indexes serve.
 //  - ORDER BY: NULL sorts first in ascending order and last in descending order; a column that
 //    the catalogue marks as sorted in code page 936 order (collation "GBK") sorts by the book's
 //    gbk_key (the embedded book's order exactly, and indexable). A book without that function
@@ -27,7 +29,8 @@ struct Catalog {
     bool gbkOrder = false;  // a text column that sorts in code page 936 order
   };
   std::unordered_map<std::string, Name> names;
-  bool gbkKey = false;  // the book has the function gbk_key(text)
+  bool gbkKey = false;       // the book has the function gbk_key(text)
+  bool searchChars = false;  // the book has search_chars(text) and its indexes
 
   void Add(const std::string& spelling, bool gbkOrder);
   const Name* Find(std::string_view name) const;

@@ -154,8 +154,8 @@ TEST_F(PgBookTest, AnOlderBookIsMendedAndLosesNothing) {
   EXPECT_EQ(
       db->Query("SELECT string_agg(indexrelid::regclass::text, ',' ORDER BY indexrelid::regclass::text) FROM pg_index "
                 "WHERE indrelid = '\"Goods\"'::regclass AND NOT indisprimary"),
-      "\"Goods_CodeOrder\",\"Goods_CodeWords\",\"Goods_NameOrder\",\"Goods_NameWords\",\"Goods_SpecOrder\","
-      "\"Goods_SpecWords\"")
+      "\"Goods_CodeList\",\"Goods_CodeWords\",\"Goods_NameChars\",\"Goods_NameList\",\"Goods_SpecChars\","
+      "\"Goods_SpecList\"")
       << "the plain ascending indexes replaced";
   ado::pg::Session after;
   after.Open(db->connectionString(), 5000);
@@ -176,34 +176,85 @@ TEST_F(PgBookTest, IndexesServeEveryOrderAndSearchOfTheGoodsList) {
   ado::pg::Session session;
   session.Open(db->connectionString(), 5000);
   session.Execute("SET enable_seqscan = off");
-  const std::string all = "SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd";
+  // The goods list's keys queries: a branch, a search, each in an order and then by id.
+  const std::string branch =
+      "SELECT Goods.nID_Gd FROM Goods INNER JOIN [Sort] ON Goods.nSortID_Gd=[Sort].nID_Sort WHERE sGrade_Sort LIKE '%'";
+  const std::string search = "SELECT Goods.nID_Gd FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd";
   struct Case {
     std::string sql;
     const char* index;
   } cases[] = {
-      {all + " ORDER BY sCode_Gd", "Goods_CodeOrder"},
-      {all + " ORDER BY sCode_Gd DESC", "Goods_CodeOrder"},
-      {all + " ORDER BY sName_Gd", "Goods_NameOrder"},
-      {all + " ORDER BY sName_Gd DESC", "Goods_NameOrder"},
-      {all + " ORDER BY sSpec_Gd", "Goods_SpecOrder"},
-      {all + " ORDER BY sSpec_Gd DESC", "Goods_SpecOrder"},
-      {all + " WHERE sCode_Gd LIKE '%A1%'", "Goods_CodeWords"},
-      {all + " WHERE sName_Gd LIKE '%螺栓%'", "Goods_NameWords"},
-      {all + " WHERE sSpec_Gd LIKE '%M6%'", "Goods_SpecWords"},
+      {branch + " ORDER BY sCode_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_CodeList\""},
+      {branch + " ORDER BY sCode_Gd DESC, Goods.nID_Gd DESC", "Index Only Scan Backward using \"Goods_CodeList\""},
+      {branch + " ORDER BY sName_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_NameList\""},
+      {branch + " ORDER BY sName_Gd DESC, Goods.nID_Gd DESC", "Index Only Scan Backward using \"Goods_NameList\""},
+      {branch + " ORDER BY sSpec_Gd, Goods.nID_Gd", "Index Only Scan using \"Goods_SpecList\""},
+      {search + " WHERE sName_Gd LIKE '%螺%' ORDER BY sCode_Gd, Goods.nID_Gd",
+       "Index Only Scan using \"Goods_CodeList\""},
+      {search + " WHERE sCode_Gd LIKE '%A10%'", "Goods_CodeWords"},
+      {search + " WHERE sName_Gd LIKE '%螺栓%'", "Goods_NameChars"},
+      {search + " WHERE sSpec_Gd LIKE '%M6%'", "Goods_SpecChars"},
   };
   for (const Case& c : cases) {
-    // A search of the small demo book may be cheaper as a walk of any index; here only an index
-    // that serves the condition itself can be used.
-    const bool search = c.sql.find("LIKE") != std::string::npos;
-    session.Execute(search ? "SET enable_indexscan = off" : "SET enable_indexscan = on");
+    // The small demo book is read as a large one would be: an ordered list by walking its order
+    // index, a search without an order by the index that serves its condition.
+    const bool ordered = c.sql.find("ORDER BY") != std::string::npos;
+    session.Execute(ordered ? "SET enable_indexscan = on" : "SET enable_indexscan = off");
+    session.Execute(ordered ? "SET enable_bitmapscan = off" : "SET enable_bitmapscan = on");
     const std::string translated = ado::pg::TranslateSql(c.sql, session.GetCatalog());
     ado::pg::Result plan = session.Execute("EXPLAIN " + translated);
     std::string text;
     for (int row = 0; row < PQntuples(plan.get()); ++row) text += std::string(PQgetvalue(plan.get(), row, 0)) + "\n";
     EXPECT_THAT(text, HasSubstr(c.index)) << translated;
-    if (!search) {
+    if (ordered) {
       EXPECT_THAT(text, Not(HasSubstr("Sort Key"))) << translated;
     }
+  }
+}
+
+TEST_F(PgBookTest, TheCharacterConditionKeepsEveryGoodsItemTheKeywordFinds) {
+  ASSERT_TRUE(book::CreateDemoServerBook(db->connectionString(), nullptr, nullptr));
+  // Names with mixed-case letters, the wildcards and a quote, characters code page 936 lacks,
+  // an empty name and none.
+  db->Exec(
+      "INSERT INTO \"Goods\" (\"nID_Gd\", \"sName_Gd\") VALUES (9001, 'Ab_号'), (9002, 'x%''Y'), (9003, '€ 😀号'),"
+      " (9004, ''), (9005, NULL), (9006, 'AB号号')");
+  ado::pg::Session session;
+  session.Open(db->connectionString(), 5000);
+  ASSERT_TRUE(session.GetCatalog().searchChars);
+  ado::pg::Catalog plain = session.GetCatalog();
+  plain.searchChars = false;
+  auto ids = [&](const std::string& sql) {
+    ado::pg::Result r = session.Execute(sql);
+    std::string list;
+    for (int row = 0; row < PQntuples(r.get()); ++row) list += std::string(PQgetvalue(r.get(), row, 0)) + " ";
+    return list;
+  };
+  const struct {
+    const char* pattern;
+    const char* ids;  // of the goods above
+  } cases[] = {
+      {"%ab%", "9001 9006 "},
+      {"%b\\_%", ""},
+      {"%b_号%", "9001 9006 "},
+      {"%''y", "9002 "},
+      {"%x%''%", "9002 "},
+      {"%😀%", "9003 "},
+      {"%€ %号", "9003 "},
+      {"号号", ""},
+      {"%号号%", "9006 "},
+      {"%号%", "9001 9003 9006 "},
+      {"%A%", "9001 9006 "},
+      {"%y%", "9002 "},
+      {"%_%", "9001 9002 9003 9006 "},
+      {"%", "9001 9002 9003 9004 9006 "},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT Goods.nID_Gd FROM Goods WHERE sName_Gd LIKE '") + c.pattern +
+                            "' AND nID_Gd > 9000 ORDER BY nID_Gd";
+    const std::string served = ado::pg::TranslateSql(sql, session.GetCatalog());
+    EXPECT_EQ(ids(served), c.ids) << served;
+    EXPECT_EQ(ids(ado::pg::TranslateSql(sql, plain)), c.ids) << c.pattern;
   }
 }
 

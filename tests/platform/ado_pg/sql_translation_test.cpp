@@ -37,10 +37,10 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
        R"(SELECT COUNT(*) AS "Total", lower("sName_Gd") FROM "Goods")"},
       {"SELECT * FROM Goods LEFT JOIN [Sort] ON [Sort].nID_Sort=[Goods].nSortID_Gd WHERE sGrade_Sort LIKE '01%'",
        R"(SELECT * FROM "Goods" LEFT JOIN "Sort" ON "Sort"."nID_Sort"="Goods"."nSortID_Gd" WHERE "sGrade_Sort" )"
-       R"(ILIKE ('01%') COLLATE "C" ESCAPE '')"},
+       R"(LIKE ('01%') COLLATE "C" ESCAPE '')"},
       // The goods list: keyword search with a doubled quote, then the ordering.
-      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%12''34%' ORDER BY sName_Gd DESC",
-       R"(SELECT * FROM "Goods" WHERE "sName_Gd" ILIKE ('%12''34%') COLLATE "C" ESCAPE '' ORDER BY )"
+      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%12''a34%' ORDER BY sName_Gd DESC",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" ILIKE ('%12''a34%') COLLATE "C" ESCAPE '' ORDER BY )"
        R"(gbk_key("sName_Gd") DESC NULLS LAST)"},
       {"SELECT * FROM Goods WHERE sCode_Gd NOT LIKE 'a\\%' ESCAPE '!' AND nID_Gd>2",
        R"(SELECT * FROM "Goods" WHERE "sCode_Gd" NOT ILIKE ('a\%') COLLATE "C" ESCAPE '!' AND "nID_Gd">2)"},
@@ -64,6 +64,34 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
       {"SELECT [a\"b], \"x\"\"y\", 名称 FROM Goods", R"(SELECT "a""b", "x""y", "名称" FROM "Goods")"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateSql(c.sql, catalog), c.server) << c.sql;
+
+  // A search of a name or a specification for a literal pattern gains the condition of the
+  // book's character indexes, in parentheses, so that it binds as the LIKE alone did; anything
+  // else is left as it was.
+  Catalog searched = catalog;
+  searched.searchChars = true;
+  const Case searches[] = {
+      {"SELECT Goods.nID_Gd FROM Goods WHERE sName_Gd LIKE '%螺栓%' ORDER BY sCode_Gd",
+       R"(SELECT "Goods"."nID_Gd" FROM "Goods" WHERE (search_chars("sName_Gd") @> ARRAY['螺','栓']::text[] AND )"
+       R"("sName_Gd" LIKE ('%螺栓%') COLLATE "C" ESCAPE '') ORDER BY "sCode_Gd" NULLS FIRST)"},
+      // Letters folded, wildcards left out, a quote doubled, a character once.
+      {"SELECT * FROM Goods WHERE NOT [Goods].sSpec_Gd LIKE '_Ab''%a_号号' OR nID_Gd=1",
+       R"(SELECT * FROM "Goods" WHERE NOT (search_chars("Goods"."sSpec_Gd") @> ARRAY['a','b','''','号']::text[] AND )"
+       R"("Goods"."sSpec_Gd" ILIKE ('_Ab''%a_号号') COLLATE "C" ESCAPE '') OR "nID_Gd"=1)"},
+      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%_%'",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" LIKE ('%_%') COLLATE "C" ESCAPE '')"},
+      {"SELECT * FROM Goods WHERE sCode_Gd LIKE '%号%'",
+       R"(SELECT * FROM "Goods" WHERE "sCode_Gd" LIKE ('%号%') COLLATE "C" ESCAPE '')"},
+      {"SELECT * FROM Goods WHERE sName_Gd NOT LIKE '%号%'",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" NOT LIKE ('%号%') COLLATE "C" ESCAPE '')"},
+      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%号!%' ESCAPE '!'",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" LIKE ('%号!%') COLLATE "C" ESCAPE '!')"},
+      {"SELECT * FROM Goods WHERE sName_Gd LIKE '%号' || sCode_Gd",
+       R"(SELECT * FROM "Goods" WHERE "sName_Gd" ILIKE ('%号' || "sCode_Gd") COLLATE "C" ESCAPE '')"},
+      {"SELECT * FROM Goods WHERE sCode_Gd || sName_Gd LIKE '%号%'",
+       R"(SELECT * FROM "Goods" WHERE "sCode_Gd" || "sName_Gd" LIKE ('%号%') COLLATE "C" ESCAPE '')"},
+  };
+  for (const Case& c : searches) EXPECT_EQ(TranslateSql(c.sql, searched), c.server) << c.sql;
 
   // A book written before gbk_key sorts by the GB18030 bytes.
   Catalog old = catalog;
