@@ -27,6 +27,21 @@ bool ReadIndexes(sqlite3* db, std::map<std::string, std::string>& out) {
   return rc == SQLITE_DONE;
 }
 
+// Whether every one of `indexes` has its row of planner statistics.
+bool HasStatistics(sqlite3* db, const std::map<std::string, std::string>& indexes) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_stat1 WHERE idx = ?1", -1, &stmt, nullptr) != SQLITE_OK)
+    return false;  // no statistics at all
+  bool all = true;
+  for (auto it = indexes.begin(); all && it != indexes.end(); ++it) {
+    sqlite3_bind_text(stmt, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
+    all = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return all;
+}
+
 std::string Quoted(const std::string& name) {
   std::string quoted = "\"";
   for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -74,6 +89,10 @@ IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* erro
     ok = ok && sqlite3_exec(raw, it->second.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     changed = true;
   }
+  // An index built again has lost its planner statistics with the old one: the book gets the
+  // schema's, as a new book has them.
+  if (ok && !changed) changed = !HasStatistics(raw, wanted);
+  if (ok && changed) ok = ApplyPlannerStatistics(raw, nullptr);
   if (!ok || sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const IndexMend result = Refuse(raw, path.c_str(), error);
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);

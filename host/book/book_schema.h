@@ -29,9 +29,10 @@ enum class IndexMend {
   Refused,  // the file could not be opened or changed (read-only, locked, not a book): unchanged
 };
 // Brings the indexes of the book file at `path` to the schema's definitions, in one transaction,
-// waiting up to `busyMs` for writers on the book; tables and rows stay as they are. A book an
-// older version wrote gains what the goods list reads its ids from. `error` (may be null) tells
-// why when Refused.
+// waiting up to `busyMs` for writers on the book, with the planner statistics a new book has
+// (ApplyPlannerStatistics) when an index was built again or has none; tables and rows stay as
+// they are. A book an older version wrote gains what the goods list reads its ids from. `error`
+// (may be null) tells why when Refused.
 IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* error);
 
 }  // namespace book

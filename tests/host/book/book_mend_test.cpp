@@ -32,6 +32,8 @@ TEST(BookIndexMendTest, AnOlderBookGainsTheListIndexesAndLosesNothing) {
   EXPECT_EQ(IndexSql(book, "Goods_Spec"), "CREATE INDEX Goods_Spec ON Goods (sSpec_Gd, nID_Gd, nSortID_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_SortID"), "CREATE INDEX Goods_SortID ON Goods (nSortID_Gd, sCode_Gd)");
   EXPECT_EQ(book.Query("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(book.Query("SELECT stat FROM sqlite_stat1 WHERE idx = 'Goods_Code'"), "1000000 1 1 1 1 1");
+  EXPECT_EQ(book.Query("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'Goods'"), "4");
   EXPECT_EQ(book.Query(everything), rows);
   EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::IndexMend::Current) << error;
 }
