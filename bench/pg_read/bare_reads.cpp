@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/ado/pg/pg_session.h"
 #include "platform/com/decimal.h"
 #include "utilities/decimal_text.h"
 
@@ -117,11 +118,8 @@ void StoppedRead::Finish() {
 }
 
 bool BareOpenCursor(PGconn* conn, const std::string& serverSql, long firstRows, std::vector<long>& ids) {
-  const Result r = Run(conn,
-                       "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL cursor_tuple_fraction = 1; "
-                       "DECLARE kv_keys NO SCROLL CURSOR FOR " +
-                           serverSql + "; FETCH FORWARD " + std::to_string(firstRows) + " FROM kv_keys",
-                       /*simpleProtocol=*/true);
+  // The very statements the data layer's session sends.
+  const Result r = Run(conn, ado::pg::Session::ReadCursorScript(serverSql, firstRows), /*simpleProtocol=*/true);
   return AppendIds(r, firstRows, ids);
 }
 

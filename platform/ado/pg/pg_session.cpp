@@ -379,6 +379,12 @@ void Session::Rollback() {
   if (m_conn) RunPlain("ROLLBACK");  // without a connection the server has undone it already
 }
 
+std::string Session::ReadCursorScript(std::string_view serverSql, long firstRows, bool inTransaction) {
+  const std::string begin = inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
+  return begin + "SET LOCAL cursor_tuple_fraction = 0.1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
+         std::string(serverSql) + "; FETCH FORWARD " + std::to_string(firstRows) + " FROM kv_keys";
+}
+
 Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_readCursor) Raise(AdoError(adErrObjectOpen), "A read cursor is open already on this connection.");
@@ -387,10 +393,7 @@ Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   // so that no setting of the server's changes it): the first screen is what the clerk waits for,
   // and an order index walked from the start gives it, where a sort waits for every row. Inside
   // the caller's transaction it reads there, and goes with it.
-  const std::string begin = m_inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
-  const std::string script = begin + "SET LOCAL cursor_tuple_fraction = 0.1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
-                             TranslateSql(sql, m_catalog) + "; FETCH FORWARD " + std::to_string(firstRows) +
-                             " FROM kv_keys";
+  const std::string script = ReadCursorScript(TranslateSql(sql, m_catalog), firstRows, m_inTransaction);
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
   Result result = RoundTrip(script, {}, /*simpleProtocol=*/true);

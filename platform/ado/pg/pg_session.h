@@ -83,6 +83,9 @@ class Session {
   // own (or in the open transaction, ending with it): BEGIN, the cursor and its first
   // `firstRows` rows in one round trip. One at a time; Begin refuses while one is open.
   Result OpenReadCursor(std::string_view sql, long firstRows);
+  // The statements OpenReadCursor sends for a server text outside a transaction (for a floor that
+  // must send the same).
+  static std::string ReadCursorScript(std::string_view serverSql, long firstRows, bool inTransaction = false);
   Result FetchReadCursor(long rows);
   // Closes the cursor and ends its transaction; nothing when none is open. Never throws.
   void CloseReadCursor() noexcept;
