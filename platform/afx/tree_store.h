@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/afx/commctrl.h"
@@ -135,6 +137,31 @@ class TreeStore {
     std::vector<Id> ids;
     std::uint32_t rowsValidBelow = 0;  // ids[0 .. rowsValidBelow) carry their true row
   };
+  // Slots in one block, grown by reallocation (for a large block the pages are remapped, not
+  // copied): a walk from node to node is one load a step, as over bare pointers. Nothing keeps a
+  // reference to a slot across an allocation.
+  class LinkSlots {
+   public:
+    LinkSlots() = default;
+    LinkSlots(const LinkSlots&) = delete;
+    LinkSlots& operator=(const LinkSlots&) = delete;
+    ~LinkSlots() { std::free(m_slots); }
+    LinkPart& operator[](Id i) { return m_slots[i]; }
+    const LinkPart& operator[](Id i) const { return m_slots[i]; }
+    std::size_t size() const { return m_size; }
+    void emplace_back() {
+      if (m_size == m_capacity) Grow();
+      new (m_slots + m_size) LinkPart;
+      ++m_size;
+    }
+
+   private:
+    void Grow();
+
+    LinkPart* m_slots = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+  };
   // Slots in fixed chunks: growing never moves an element, and indexing is a shift and a mask.
   template <class T>
   class Slots {
@@ -177,7 +204,7 @@ class TreeStore {
   const std::vector<Id>& Kids(Id parent) const;
   void DropKids(Node& node) const;
 
-  Slots<LinkPart> m_links;
+  LinkSlots m_links;
   mutable Slots<Node> m_nodes;
   mutable std::vector<KidList> m_kidLists;
   mutable std::vector<std::uint32_t> m_freeKidLists;
