@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "controls/sort_record_count.h"
 
 namespace sorttree {
 
-ItemSortData* RecordPool::New(long nSortID, const CString& strGrade) {
+ItemSortData* RecordPool::New(long nSortID, CString strGrade) {
   Slot* slot = m_free;
   if (slot) {
     m_free = slot->next;
@@ -22,7 +23,7 @@ ItemSortData* RecordPool::New(long nSortID, const CString& strGrade) {
   }
   ItemSortData* record;
   try {
-    record = new (&slot->record) ItemSortData{nSortID, strGrade};
+    record = new (&slot->record) ItemSortData{nSortID, std::move(strGrade)};
   } catch (...) {
     slot->next = m_free;
     m_free = slot;
@@ -53,7 +54,7 @@ RecordPool& Records() {
 }
 }  // namespace
 
-ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
+ItemSortData* NewRecord(long nSortID, CString strGrade) { return Records().New(nSortID, std::move(strGrade)); }
 void FreeRecord(ItemSortData* record) { Records().Free(record); }
 int LiveRecordCount() { return Records().LiveCount(); }
 

@@ -1,7 +1,6 @@
 #include "platform/afx/tree_store.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace afx {
@@ -12,15 +11,6 @@ constexpr std::uint32_t kMaxGeneration = 0x7FFFFFFFu;
 }  // namespace
 
 static_assert(sizeof(std::uintptr_t) >= 8, "handles carry slot and generation in 64 bits");
-
-void TreeStore::LinkSlots::Grow() {
-  static_assert(std::is_trivially_copyable_v<LinkPart>, "link slots move by reallocation");
-  const std::size_t capacity = m_capacity ? m_capacity * 2 : 1024;
-  void* grown = std::realloc(static_cast<void*>(m_slots), capacity * sizeof(LinkPart));
-  if (!grown) throw std::bad_alloc();
-  m_slots = static_cast<LinkPart*>(grown);
-  m_capacity = capacity;
-}
 
 TreeStore::TreeStore() {
   m_links.emplace_back();
