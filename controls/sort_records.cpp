@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "controls/sort_record_count.h"
 
 namespace sorttree {
 
-ItemSortData* RecordPool::New(long nSortID, CString strGrade) {
+ItemSortData* RecordPool::New(long nSortID, const CString& strGrade) {
   Slot* slot = m_free;
   if (slot) {
     m_free = slot->next;
@@ -23,7 +22,7 @@ ItemSortData* RecordPool::New(long nSortID, CString strGrade) {
   }
   ItemSortData* record;
   try {
-    record = new (&slot->record) ItemSortData{nSortID, std::move(strGrade)};
+    record = new (&slot->record) ItemSortData{nSortID, strGrade};
   } catch (...) {
     slot->next = m_free;
     m_free = slot;
@@ -54,7 +53,7 @@ RecordPool& Records() {
 }
 }  // namespace
 
-ItemSortData* NewRecord(long nSortID, CString strGrade) { return Records().New(nSortID, std::move(strGrade)); }
+ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
 void FreeRecord(ItemSortData* record) { Records().Free(record); }
 int LiveRecordCount() { return Records().LiveCount(); }
 

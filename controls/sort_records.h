@@ -15,7 +15,7 @@ namespace sorttree {
 
 class RecordPool {
  public:
-  ItemSortData* New(long nSortID, CString strGrade);
+  ItemSortData* New(long nSortID, const CString& strGrade);
   void Free(ItemSortData* record);
   int LiveCount() const { return m_live; }
 
@@ -35,7 +35,7 @@ class RecordPool {
 };
 
 // The records of every category tree of the process, the selection dialog's included.
-ItemSortData* NewRecord(long nSortID, CString strGrade);
+ItemSortData* NewRecord(long nSortID, const CString& strGrade);
 void FreeRecord(ItemSortData* record);  // null: nothing
 
 // The record an item carries as its data word; null for none.

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "controls/sort_records.h"
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
 
@@ -23,17 +22,9 @@ bool SamePrefix(const CString& a, const CString& b, int length) {
   return std::memcmp(a.GetString(), b.GetString(), static_cast<std::size_t>(length)) == 0;
 }
 
-// Inserts an item with its record as the data word, in one step; the record goes again when the
-// item cannot be inserted.
-HTREEITEM InsertWithRecord(CTreeCtrl& tree, CString&& name, int image, HTREEITEM parent, ItemSortData* record) {
-  const HTREEITEM item = tree.InsertItem(std::move(name), image, image, reinterpret_cast<DWORD_PTR>(record), parent);
-  if (!item) sorttree::FreeRecord(record);
-  return item;
-}
-
 }  // namespace
 
-void BuildSortTree(CTreeCtrl& tree, bool expandRoot) {
+void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& attach) {
   const HTREEITEM root = GuardDatabase([&] {
     _RecordsetPtr& set = KVSet();
     CString sql = "SELECT * FROM [Sort] WHERE sGrade_Sort=''";
@@ -41,17 +32,16 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot) {
     SortFields root(set);
     root.reader.ReadRow();
     const long rootId = root.reader.Number(root.id);
-    ItemSortData* const rootRecord = sorttree::NewRecord(rootId, root.reader.TakeText(root.grade));
-    const HTREEITEM rootItem = InsertWithRecord(tree, root.reader.TakeText(root.name), 0, TVI_ROOT, rootRecord);
+    const CString rootGrade = root.reader.TakeText(root.grade);
+    const HTREEITEM rootItem = tree.InsertItem(root.reader.Text(root.name), TVI_ROOT, TVI_LAST);
+    attach(rootItem, rootId, rootGrade);
     set->Close();
 
     sql.Format("SELECT * FROM [Sort] WHERE nID_Sort<>%d ORDER BY sGrade_Sort", static_cast<int>(rootId));
     OpenQuery(set, sql, KVCtn());
     SortFields row(set);
     // The stack holds the ancestors of the last placed item, from the root down to its parent.
-    // The last code is the one in the last placed item's record, which stays where it is.
-    CString unplacedCode;
-    const CString* lastCode = &unplacedCode;
+    CString lastCode;
     HTREEITEM lastItem = rootItem;
     HTREEITEM parent = nullptr;
     std::vector<HTREEITEM> ancestors;
@@ -59,16 +49,16 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot) {
       row.reader.ReadRow();
       const CString& code = row.reader.Text(row.grade);
       const int n = code.GetLength();
-      const int m = lastCode->GetLength();
+      const int m = lastCode.GetLength();
       bool placed = false;
       if (n > m) {
-        if (n - m == 2 && SamePrefix(code, *lastCode, m)) {
+        if (n - m == 2 && SamePrefix(code, lastCode, m)) {
           ancestors.push_back(lastItem);
           parent = lastItem;
           placed = true;
         }
       } else if (n < m) {
-        if (n >= 2 && (m - n) % 2 == 0 && SamePrefix(code, *lastCode, n - 2)) {
+        if (n >= 2 && (m - n) % 2 == 0 && SamePrefix(code, lastCode, n - 2)) {
           ancestors.resize(ancestors.size() - static_cast<std::size_t>((m - n) / 2));
           parent = ancestors.back();
           placed = true;
@@ -77,17 +67,10 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot) {
         placed = true;  // beside the last item, codes not compared
       }
       if (placed) {
-        ItemSortData* const record = sorttree::NewRecord(row.reader.Number(row.id), row.reader.TakeText(row.grade));
-        const CString& placedCode = record->strGrade;
-        lastItem = tree.InsertItem(row.reader.TakeText(row.name), 1, 1, reinterpret_cast<DWORD_PTR>(record),
-                                   parent ? parent : TVI_ROOT);
-        if (lastItem) {
-          lastCode = &placedCode;
-        } else {  // not inserted: the walk goes on from its code all the same
-          unplacedCode = placedCode;
-          lastCode = &unplacedCode;
-          sorttree::FreeRecord(record);
-        }
+        const HTREEITEM item = tree.InsertItem(row.reader.TakeText(row.name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
+        lastCode = row.reader.TakeText(row.grade);
+        attach(item, row.reader.Number(row.id), lastCode);
+        lastItem = item;
       }
       set->MoveNext();
     }

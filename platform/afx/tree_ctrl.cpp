@@ -270,9 +270,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage
                     hInsertAfter);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(CString&& text, int nImage, int nSelectedImage, DWORD_PTR dwData, HTREEITEM hParent,
+HTREEITEM CTreeCtrl::InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent,
                                 HTREEITEM hInsertAfter) {
-  return InsertNode(hParent, hInsertAfter, std::move(text), nImage, nSelectedImage, dwData);
+  return InsertNode(hParent, hInsertAfter, std::move(text), nImage, nSelectedImage, 0);
 }
 
 void CTreeCtrl::RemoveItems(std::uint32_t node) {

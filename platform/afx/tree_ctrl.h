@@ -59,9 +59,9 @@ class CTreeCtrl : public CWnd {
   HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
   HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
-  // This library's addition to the Windows interface: the same insertion, with the item's data word, taking over a
-  // text the caller no longer needs instead of copying it (the category tree inserts thousands of converted names).
-  HTREEITEM InsertItem(CString&& text, int nImage, int nSelectedImage, DWORD_PTR dwData, HTREEITEM hParent = TVI_ROOT,
+  // This library's addition to the Windows interface: the same insertion taking over a text the caller no longer needs,
+  // instead of copying it (the category tree inserts thousands of converted names).
+  HTREEITEM InsertItem(CString&& text, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                        HTREEITEM hInsertAfter = TVI_LAST);
 
   // Deletes the item with its whole branch; TVI_ROOT deletes every item. Not virtual, as in the
