@@ -44,25 +44,12 @@ HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(HTREEITEM hStart, long nSortID
   const TreeStore& store = ItemStore();
   const TreeStore::Id start = store.Resolve(hStart);  // TVI_ROOT: every top-level branch
   if (start == TreeStore::kNone) return nullptr;
-  // Pre-order over the nodes: down to the first child, else on to the next sibling of the node
-  // or of its nearest ancestor below the start. The hidden top node carries no data.
-  TreeStore::Id node = start;
-  for (;;) {
-    const auto* record = reinterpret_cast<const ItemSortData*>(store.Data(node));
-    if (record && record->nSortID == nSortID) return store.Handle(node);
-    if (const TreeStore::Id child = store.FirstChild(node); child != TreeStore::kNone) {
-      node = child;
-      continue;
-    }
-    for (;;) {
-      if (node == start) return nullptr;
-      if (const TreeStore::Id next = store.Next(node); next != TreeStore::kNone) {
-        node = next;
-        break;
-      }
-      node = store.Parent(node);
-    }
-  }
+  // An item without a record (the hidden top node among them) does not match.
+  const TreeStore::Id found = store.FindInBranch(start, [nSortID](DWORD_PTR data) {
+    const auto* record = reinterpret_cast<const ItemSortData*>(data);
+    return record && record->nSortID == nSortID;
+  });
+  return found == TreeStore::kNone ? nullptr : store.Handle(found);
 }
 
 HTREEITEM CGoodsSortTreeCtrl_TN::FindItemBySortID(long nSortID) const {

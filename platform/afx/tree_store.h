@@ -100,6 +100,13 @@ class TreeStore {
   // Live nodes flagged expanded, kTop not counted: a walk looking for them can stop early.
   int ExpandedCount() const { return m_expandedCount; }
 
+  // Pre-order walk of the branch of `start` (kTop: every top-level branch): the node itself, then
+  // each child's whole branch in order; the first node whose data word `match` accepts, or
+  // kNone. Nodes after `start` on its own level are not visited. In line, and at one load a step
+  // as long as the walk stays within a chunk of slots (see FindInBranch's body).
+  template <class Match>
+  Id FindInBranch(Id start, Match&& match) const;
+
   // The index of a node among its siblings, and the children of a node in order. Both build the
   // parent's child list on first use (linear in its children); appends keep it, and so do
   // inserts and removals made while an observer is set. Rows after such a place are renumbered
@@ -144,6 +151,7 @@ class TreeStore {
     T& operator[](Id i) { return m_chunks[i >> kShift][i & kMask]; }
     const T& operator[](Id i) const { return m_chunks[i >> kShift][i & kMask]; }
     std::size_t size() const { return m_size; }
+    const T* Chunk(Id i) const { return m_chunks[i >> kShift].get(); }
     void emplace_back() {
       if ((m_size & kMask) == 0) m_chunks.push_back(std::make_unique<T[]>(std::size_t{1} << kShift));
       ++m_size;
@@ -186,5 +194,39 @@ class TreeStore {
   int m_expandedCount = 0;
   TreeStoreObserver* m_observer = nullptr;
 };
+
+template <class Match>
+TreeStore::Id TreeStore::FindInBranch(Id start, Match&& match) const {
+  // The chunk of the node last visited is kept: a step within it takes its slot without loading
+  // the chunk's address first, so a step costs one dependent load, not two.
+  using Links = Slots<LinkPart>;
+  Id chunk = start >> Links::kShift;
+  const LinkPart* base = m_links.Chunk(start);
+  const auto linkOf = [&](Id id) -> const LinkPart& {
+    if ((id >> Links::kShift) != chunk) {
+      chunk = id >> Links::kShift;
+      base = m_links.Chunk(id);
+    }
+    return base[id & Links::kMask];
+  };
+  Id node = start;
+  const LinkPart* link = &linkOf(node);
+  for (;;) {
+    if (match(link->data)) return node;
+    // Down to the first child, else on to the next sibling of the node or of its nearest
+    // ancestor below the start.
+    Id step = link->firstChild;
+    while (step == kNone) {
+      if (node == start) return kNone;
+      step = link->next;
+      if (step == kNone) {
+        node = link->parent;
+        link = &linkOf(node);
+      }
+    }
+    node = step;
+    link = &linkOf(node);
+  }
+}
 
 }  // namespace afx

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,51 @@ TEST(TreeStore, DeepAndWideBranchesAreRemovedWithoutRecursion) {
   EXPECT_EQ(store.Count(), 1001);
   EXPECT_TRUE(store.IsInBranch(store.FirstChild(wide), wide));
   EXPECT_FALSE(store.IsInBranch(wide, store.FirstChild(wide)));
+}
+
+// The pre-order of a branch by the links alone, recursively: the order FindInBranch must keep.
+void PreOrder(const TreeStore& store, Id node, std::vector<DWORD_PTR>& out) {
+  out.push_back(store.Data(node));
+  for (Id c = store.FirstChild(node); c != TreeStore::kNone; c = store.Next(c)) PreOrder(store, c, out);
+}
+
+TEST(TreeStore, BranchWalkVisitsInPreOrderAcrossSlotChunks) {
+  // Slots far from their parents and siblings: nodes added level by level, some removed and their
+  // slots reused, so the walk jumps between chunks in every direction.
+  TreeStore store;
+  std::vector<Id> level{TreeStore::kTop}, next;
+  DWORD_PTR data = 1;
+  for (int depth = 0; depth < 4; ++depth, level.swap(next), next.clear())
+    for (Id parent : level)
+      for (int i = 0; i < 12; ++i)
+        next.push_back(store.Insert(parent, i % 3 ? TVI_LAST : TVI_FIRST, "n", 0, 0, data++));
+  for (size_t i = 0; i < level.size(); i += 7) store.Remove(level[i]);
+  for (size_t i = 1; i < level.size(); i += 7) store.Insert(level[i], TVI_LAST, "r", 0, 0, data++);
+  ASSERT_GT(store.Count(), 3 * 1024);
+
+  const Id branches[] = {TreeStore::kTop, store.FirstChild(TreeStore::kTop),
+                         store.LastChild(store.LastChild(TreeStore::kTop)), level[1]};
+  for (const Id start : branches) {
+    std::vector<DWORD_PTR> expected, visited;
+    PreOrder(store, start, expected);
+    EXPECT_EQ(store.FindInBranch(start,
+                                 [&](DWORD_PTR d) {
+                                   visited.push_back(d);
+                                   return false;
+                                 }),
+              TreeStore::kNone);
+    EXPECT_EQ(visited, expected) << "start " << start;
+    // The first match in that order is the one found, and the walk stops there.
+    const DWORD_PTR wanted = expected[expected.size() * 2 / 3];
+    int steps = 0;
+    const Id found = store.FindInBranch(start, [&](DWORD_PTR d) {
+      ++steps;
+      return d == wanted;
+    });
+    ASSERT_NE(found, TreeStore::kNone);
+    EXPECT_EQ(store.Data(found), wanted);
+    EXPECT_EQ(steps, static_cast<int>(expected.size() * 2 / 3) + 1);
+  }
 }
 
 }  // namespace
