@@ -3,7 +3,7 @@
 // module's SQL carried over by the data layer's translation with the catalogue a session reads of
 // the book), converting the same columns the same way (bench/pg_read/bare_reads.h). Cases:
 //  - BM_FirstScreen: the goods list's key cursor opened (its first rows come with it) and the cells
-//    of its first 96 ids read as the grid's first paint reads them; floors: the list's full select
+//    of its first 64 ids read as the grid's first paint reads them; floors: the list's full select
 //    in single-row mode stopped after 30 rows (`bare`), and the same two statements bare (`same`);
 //  - BM_Ids: the key cursor to its end; floor: the same cursor and fetches bare, the id alone read;
 //  - BM_Cells: the cells of the whole list in the grid's batches of 1,024 ids; floor: the same
@@ -62,7 +62,7 @@ constexpr ListCase kRootByCode = {"root, code order", RootByCode};
 constexpr ListCase kRootByName = {"root, name order", RootByName};
 constexpr ListCase kNameSearch = {"search 号 in names", NameSearch};
 
-constexpr long kCursorFirstRows = 128;   // the rows the key cursor's open brings
+constexpr long kCursorFirstRows = 64;    // the rows the key cursor's open brings
 constexpr long kCursorFetchRows = 4096;  // the rows of each fetch after them
 constexpr std::size_t kScreenRows = 30;  // more than a screen of the list shows
 constexpr double kTarget = 1.15;         // the module's time at most so many times its floor's

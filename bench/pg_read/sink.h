@@ -46,8 +46,9 @@ inline constexpr const char* kGoodsPrices[] = {"deInPrice_Gd", "deOutPrice_Gd"};
 inline constexpr const char* kSortId = "nID_Sort";
 inline constexpr const char* kSortTexts[] = {"sName_Sort", "sGrade_Sort"};
 
-// Ids of a first screen's cell batch, and of a batch of the grid's walk over a whole list.
-inline constexpr std::size_t kScreenIds = 96;
+// Ids of a first screen's cell batch (the ids the dialog lists before its first paint, which the
+// key cursor's first fetch brings), and of a batch of the grid's walk over a whole list.
+inline constexpr std::size_t kScreenIds = 64;
 inline constexpr std::size_t kWalkIds = 1024;
 
 }  // namespace pgread
