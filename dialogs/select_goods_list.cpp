@@ -4,7 +4,6 @@
 // The list is a key snapshot: the ordered query fixes the rows' ids (after the exclusions), so
 // their order and count, at the click; the cells of a row are read by id, in batches, when the
 // grid needs them (painted, moved, handed over), converted once and kept by the grid.
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -108,17 +107,11 @@ void CSelectGoodsDlg_TN::OnTimer(UINT_PTR nIDEvent) {
 void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vector<int>& rows) {
   StartFillSlices();
   // A goods item deleted since the click is not found: its row keeps its id and shows empty.
-  // The rows by id, sorted once: a batch's answer comes in any order.
-  std::vector<std::pair<long, int>> rowOfId;
-  rowOfId.reserve(rows.size());
-  for (const int row : rows) rowOfId.emplace_back(static_cast<long>(m_gridGoods.GetRowData(row)), row);
-  std::stable_sort(rowOfId.begin(), rowOfId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  rowOfId.erase(
-      std::unique(rowOfId.begin(), rowOfId.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-      rowOfId.end());
-  std::vector<long> ids;
-  ids.reserve(rowOfId.size());
-  for (const auto& [id, row] : rowOfId) ids.push_back(id);
+  std::vector<std::pair<long, int>> idRows;
+  idRows.reserve(rows.size());
+  for (const int row : rows) idRows.emplace_back(static_cast<long>(m_gridGoods.GetRowData(row)), row);
+  const selectgoods::BatchRows batch(std::move(idRows));
+  const std::vector<long>& ids = batch.Ids();
   GuardDatabase([&] {
     _RecordsetPtr& set = KVSet();
     const std::string condition = ado::KeyCursor::KeysCondition(KVCtn().operator->(), "nID_Gd", ids.data(), ids.size());
@@ -128,10 +121,7 @@ void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vect
       if (!fields) fields.emplace(set);
       int number = 0;  // an id that fits in an int is read without a variant
       const long id = set->GetCollectInt(fields->id, number) ? number : static_cast<long>(set->GetCollect(fields->id));
-      const auto found = std::lower_bound(rowOfId.begin(), rowOfId.end(), id,
-                                          [](const auto& entry, long key) { return entry.first < key; });
-      if (found != rowOfId.end() && found->first == id)
-        WriteListRow(m_gridGoods, found->second, set, *fields);  // what UpdateGridRow writes
+      if (const int row = batch.RowOf(id); row >= 0) WriteListRow(m_gridGoods, row, set, *fields);  // as UpdateGridRow
       set->MoveNext();
     }
     set->Close();

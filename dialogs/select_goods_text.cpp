@@ -1,5 +1,6 @@
 #include "dialogs/select_goods_text.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,21 @@ ListQueryParts SplitListQuery(const CString& listQuery) {
   const int where = listQuery.Find(" WHERE ", from < 0 ? 0 : from);
   if (from < 0 || where < 0) return {listQuery, "1"};
   return {listQuery.Mid(from + 1, where - from - 1), listQuery.Mid(where + 7)};
+}
+
+BatchRows::BatchRows(std::vector<std::pair<long, int>> idRows) : m_rows(std::move(idRows)) {
+  std::stable_sort(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  m_rows.erase(
+      std::unique(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      m_rows.end());
+  m_ids.reserve(m_rows.size());
+  for (const auto& [id, row] : m_rows) m_ids.push_back(id);
+}
+
+int BatchRows::RowOf(long id) const {
+  const auto found =
+      std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const auto& entry, long key) { return entry.first < key; });
+  return found != m_rows.end() && found->first == id ? found->second : -1;
 }
 
 CString ListOrder(const CString& orderField, bool ascending) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/ado.h"
 #include "platform/afx/cstring.h"
@@ -34,6 +36,17 @@ ListQueryParts SplitListQuery(const CString& listQuery);
 // The list's order: by `orderField`, then by id in the same direction, so that goods of equal
 // keys keep one order whatever plan the engine takes.
 CString ListOrder(const CString& orderField, bool ascending);
+// The rows of a batch of the list's cells by goods id, sorted once, since the batch's answer
+// comes in any order; of an id asked for twice, its first row.
+class BatchRows {
+ public:
+  explicit BatchRows(std::vector<std::pair<long, int>> idRows);
+  const std::vector<long>& Ids() const { return m_ids; }  // each once, ascending
+  int RowOf(long id) const;                               // -1 for an id not asked for
+ private:
+  std::vector<std::pair<long, int>> m_rows;
+  std::vector<long> m_ids;
+};
 // The dialog's timer for the slices of the list's ids.
 inline constexpr UINT_PTR kFillListTimer = 1;
 // The keyword search of field index nDemandType (0 code, 1 name, 2 specification; others count

@@ -1,6 +1,5 @@
 #include "bench/pg_read/module_reads.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -47,18 +46,13 @@ void ModuleAllIds(_ConnectionPtr& connection, const CString& keySql, Sink& sink)
 }
 
 void ModuleCells(_ConnectionPtr& connection, _RecordsetPtr& set, const long* ids, std::size_t count, Sink& sink) {
-  // The dialog finds the grid row of each id read in one sorted array; an id asked for twice is
+  // The dialog finds the grid row of each id read as its batch does; an id asked for twice is
   // read once.
-  std::vector<std::pair<long, std::size_t>> rowOfId;
-  rowOfId.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) rowOfId.emplace_back(ids[i], i);
-  std::stable_sort(rowOfId.begin(), rowOfId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  rowOfId.erase(
-      std::unique(rowOfId.begin(), rowOfId.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-      rowOfId.end());
-  std::vector<long> unique;
-  unique.reserve(rowOfId.size());
-  for (const auto& entry : rowOfId) unique.push_back(entry.first);
+  std::vector<std::pair<long, int>> idRows;
+  idRows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) idRows.emplace_back(ids[i], static_cast<int>(i));
+  const selectgoods::BatchRows batch(std::move(idRows));
+  const std::vector<long>& unique = batch.Ids();
   const std::string condition =
       ado::KeyCursor::KeysCondition(connection.operator->(), kGoodsId, unique.data(), unique.size());
   OpenQuery(set, selectgoods::CellQuery(condition), connection);
@@ -67,9 +61,7 @@ void ModuleCells(_ConnectionPtr& connection, _RecordsetPtr& set, const long* ids
     if (!fields) fields.emplace(set);
     int number = 0;
     const long id = set->GetCollectInt(fields->id, number) ? number : static_cast<long>(set->GetCollect(fields->id));
-    const auto found = std::lower_bound(rowOfId.begin(), rowOfId.end(), id,
-                                        [](const auto& entry, long key) { return entry.first < key; });
-    if (found != rowOfId.end() && found->first == id) {
+    if (batch.RowOf(id) >= 0) {
       for (const long field : fields->texts) sink.Text(GetFieldTextAt(set, field));
       for (const long field : fields->prices) sink.Text(GetFieldDecimalTextAt(set, field, -1, false, true));
       sink.EndRow(id);
