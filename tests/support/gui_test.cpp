@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "platform/afx/module.h"
@@ -25,12 +26,15 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void()>& inside) {
   QTimer::singleShot(0, [&dialog, inside, running] {
     if (!*running || !dialog.m_hWnd) return;
     QPointer<QWidget> window = afx::ToWidget(dialog.m_hWnd);
-    // The window system activates a shown window through queued events: let them arrive, so
-    // that the focus is where the dialog put it.
+    // The window system shows and activates a window through queued events: let them arrive, so
+    // that the focus is where the dialog put it and its children are laid out (a click computed
+    // from a header not yet laid out lands elsewhere). A loaded machine takes its time.
+    const auto ready = [&window] {
+      return window->isActiveWindow() && window->windowHandle() && window->windowHandle()->isExposed();
+    };
     QElapsedTimer waited;
     waited.start();
-    while (window && !window->isActiveWindow() && waited.elapsed() < 2000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (window && !ready() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!window) return;
     inside();
     // Still open after the steps (and their own events): end it. The timer dies with the window.
