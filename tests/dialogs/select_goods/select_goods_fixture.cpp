@@ -3,9 +3,10 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTest>
 #include <mutex>
 
@@ -167,6 +168,13 @@ void Click(CSelectGoodsDlg_TN& dialog, int id) {
 
 void ClickTitle(CVeloraGrid& grid, int col) {
   QHeaderView* header = View(grid).horizontalHeader();
+  // The header lays out its sections from queued events after the dialog shows; a click
+  // computed before then lands left of every section. A loaded machine takes its time.
+  QElapsedTimer waited;
+  waited.start();
+  while ((header->sectionSize(col) <= 0 || header->sectionViewportPosition(col) < 0) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_GT(header->sectionSize(col), 0) << "title " << col << " never laid out";
   const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
   QApplication::processEvents();
