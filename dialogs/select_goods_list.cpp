@@ -56,17 +56,18 @@ void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFiel
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
   const selectgoods::ListQueryParts query = selectgoods::SplitListQuery(m_strSQL);
-  const CString order = selectgoods::ListOrder(GetUseOrderField(), m_bOrderAsc);
+  const CString orderField = GetUseOrderField();
+  const CString order = selectgoods::ListOrder(orderField, m_bOrderAsc);
+  const std::size_t sortLimit = m_bListIsSearch            ? 0
+                                : orderField == "sCode_Gd" ? kSortedBranchGoodsByCode
+                                                           : kSortedBranchGoodsByText;
   m_gridGoods.SetRows(1);
   if (!m_listIds) m_listIds = std::make_unique<ado::KeyCursor>();
   m_listIds->Close();              // a fill still running gives way
   m_listExcluded = m_mapNoSelect;  // the exclusions of the click, for every slice
   GuardDatabase([&] {
     m_listIds->OpenOrdered(KVCtn().operator->(), "Goods.nID_Gd", _bstr_t(query.from.GetString()),
-                           _bstr_t(query.condition.GetString()), _bstr_t(order.GetString()),
-                           m_bListIsSearch                    ? 0
-                           : GetUseOrderField() == "sCode_Gd" ? kSortedBranchGoodsByCode
-                                                              : kSortedBranchGoodsByText);
+                           _bstr_t(query.condition.GetString()), _bstr_t(order.GetString()), sortLimit);
     AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
   m_gridGoods.ReDraw();

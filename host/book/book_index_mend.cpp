@@ -48,14 +48,14 @@ std::string Quoted(const std::string& name) {
   return quoted + "\"";
 }
 
-IndexMend Refuse(sqlite3* db, const char* what, std::string* error) {
+MendResult Refuse(sqlite3* db, const char* what, std::string* error) {
   if (error) *error = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-  return IndexMend::Refused;
+  return MendResult::Refused;
 }
 
 }  // namespace
 
-IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* error) {
+MendResult MendBookIndexes(const std::string& path, int busyMs, std::string* error) {
   // The schema's indexes, as a database made from it holds them.
   sqlite3* raw = nullptr;
   sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -68,7 +68,7 @@ IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* erro
   struct stat file {};
   if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
     if (error) *error = path + ": not a book file";
-    return IndexMend::Refused;
+    return MendResult::Refused;
   }
   raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -94,11 +94,11 @@ IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* erro
   if (ok && !changed) changed = !HasStatistics(raw, wanted);
   if (ok && changed) ok = ApplyPlannerStatistics(raw, nullptr);
   if (!ok || sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    const IndexMend result = Refuse(raw, path.c_str(), error);
+    const MendResult result = Refuse(raw, path.c_str(), error);
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
   }
-  return changed ? IndexMend::Mended : IndexMend::Current;
+  return changed ? MendResult::Mended : MendResult::Current;
 }
 
 }  // namespace book

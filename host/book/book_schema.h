@@ -23,16 +23,18 @@ bool ApplySchema(sqlite3* db, std::string* error);
 // Call after the indexes exist. False with `error` set (when given) on failure.
 bool ApplyPlannerStatistics(sqlite3* db, std::string* error);
 
-enum class IndexMend {
-  Current,  // the book's indexes were those of the schema already
-  Mended,   // an index of another definition, or a missing one, was built as the schema has it
-  Refused,  // the file could not be opened or changed (read-only, locked, not a book): unchanged
+// What a mend of a book (a file's or a server's) did.
+enum class MendResult {
+  Current,  // the book had everything already
+  Mended,   // it was brought up to date
+  NoBook,   // the database holds no book: nothing was done
+  Refused,  // no connection or file, or it may not be changed (read-only, locked): nothing was changed
 };
 // Brings the indexes of the book file at `path` to the schema's definitions, in one transaction,
 // waiting up to `busyMs` for writers on the book, with the planner statistics a new book has
 // (ApplyPlannerStatistics) when an index was built again or has none; tables and rows stay as
 // they are. A book an older version wrote gains what the goods list reads its ids from. `error`
 // (may be null) tells why when Refused.
-IndexMend MendBookIndexes(const std::string& path, int busyMs, std::string* error);
+MendResult MendBookIndexes(const std::string& path, int busyMs, std::string* error);
 
 }  // namespace book

@@ -38,18 +38,6 @@ const char kUsage[] =
     "       kvbookgen grant <server> <role>\n"
     "<path> may be a server database: \"Provider=PostgreSQL;Host=...;Database=...\"";
 
-book::MendResult FileMendResult(book::IndexMend mend) {
-  switch (mend) {
-    case book::IndexMend::Current:
-      return book::MendResult::Current;
-    case book::IndexMend::Mended:
-      return book::MendResult::Mended;
-    case book::IndexMend::Refused:
-      break;
-  }
-  return book::MendResult::Refused;
-}
-
 int Usage() {
   std::fprintf(stderr, "%s\n", kUsage);
   return 2;
@@ -67,11 +55,10 @@ int Generate(const std::vector<std::string>& args) {
   std::string error;
   if (command == "mend") {
     if (args.size() != 2) return Usage();
-    // A book file's mend reports as the server's: only its indexes can be out of date.
-    constexpr int kWaitForWritersMs = 10000;
+    constexpr int kWaitForWritersMs = 10000;  // a book file's writers
     const book::MendResult result = ado::pg::NamesPostgreSql(path)
                                         ? book::MendServerBook(path, &error)
-                                        : FileMendResult(book::MendBookIndexes(path, kWaitForWritersMs, &error));
+                                        : book::MendBookIndexes(path, kWaitForWritersMs, &error);
     switch (result) {
       case book::MendResult::Current:
         std::printf("the book is up to date\n");

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <string>
+
 #include <vector>
+#include "host/book/book_schema.h"
 
 namespace book {
 
@@ -30,12 +32,6 @@ std::string GbkKeyFunctionSql();
 // keyword's characters.
 std::string SearchCharsFunctionSql();
 
-enum class MendResult {
-  Current,  // the book had everything already
-  Mended,   // it was brought up to date
-  NoBook,   // the database holds no book: nothing was done
-  Refused,  // no connection, or the role may not change the schema: nothing was changed
-};
 // Brings the book in the database named by `connectionString` up to date, under the book's
 // write lock; `error` (may be null) tells why when Refused.
 MendResult MendServerBook(const std::string& connectionString, std::string* error);

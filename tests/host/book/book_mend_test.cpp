@@ -25,7 +25,7 @@ TEST(BookIndexMendTest, AnOlderBookGainsTheListIndexesAndLosesNothing) {
   const char* everything = "SELECT group_concat(nID_Gd || sCode_Gd || sName_Gd || nSortID_Gd, ',') FROM Goods";
   const std::string rows = book.Query(everything);
   std::string error;
-  EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::IndexMend::Mended) << error;
+  EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::MendResult::Mended) << error;
   EXPECT_EQ(IndexSql(book, "Goods_Code"),
             "CREATE INDEX Goods_Code ON Goods (sCode_Gd, nID_Gd, nSortID_Gd, sName_Gd, sSpec_Gd)");
   EXPECT_EQ(IndexSql(book, "Goods_Name"), "CREATE INDEX Goods_Name ON Goods (sName_Gd, nID_Gd, nSortID_Gd)");
@@ -35,7 +35,7 @@ TEST(BookIndexMendTest, AnOlderBookGainsTheListIndexesAndLosesNothing) {
   EXPECT_EQ(book.Query("SELECT stat FROM sqlite_stat1 WHERE idx = 'Goods_Code'"), "1000000 1 1 1 1 1");
   EXPECT_EQ(book.Query("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'Goods'"), "4");
   EXPECT_EQ(book.Query(everything), rows);
-  EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::IndexMend::Current) << error;
+  EXPECT_EQ(book::MendBookIndexes(book.path(), 1000, &error), book::MendResult::Current) << error;
 }
 
 TEST(BookIndexMendTest, AFileThatCannotBeChangedIsLeftAsItIs) {
@@ -44,7 +44,7 @@ TEST(BookIndexMendTest, AFileThatCannotBeChangedIsLeftAsItIs) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& path : {bare.path(), pipe, bare.dir().file("missing.kvb"), bare.dir().path()}) {
     std::string error;
-    EXPECT_EQ(book::MendBookIndexes(path, 100, &error), book::IndexMend::Refused) << path;
+    EXPECT_EQ(book::MendBookIndexes(path, 100, &error), book::MendResult::Refused) << path;
     EXPECT_FALSE(error.empty()) << path;
   }
   EXPECT_FALSE(std::filesystem::exists(bare.dir().file("missing.kvb")));
@@ -57,7 +57,7 @@ TEST(BookIndexMendTest, AFileThatCannotBeChangedIsLeftAsItIs) {
   ASSERT_EQ(sqlite3_open(book.path().c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::string error;
-  EXPECT_EQ(book::MendBookIndexes(book.path(), 50, &error), book::IndexMend::Refused);
+  EXPECT_EQ(book::MendBookIndexes(book.path(), 50, &error), book::MendResult::Refused);
   EXPECT_NE(error.find("locked"), std::string::npos) << error;
   sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(writer);
