@@ -42,6 +42,17 @@ bool HasStatistics(sqlite3* db, const std::map<std::string, std::string>& indexe
   return all;
 }
 
+// Whether the book holds every index of `wanted` as it is defined there, with its statistics.
+bool IsCurrent(sqlite3* db, const std::map<std::string, std::string>& wanted) {
+  std::map<std::string, std::string> present;
+  if (!ReadIndexes(db, present)) return false;
+  for (const auto& [name, sql] : wanted) {
+    const auto found = present.find(name);
+    if (found == present.end() || found->second != sql) return false;
+  }
+  return HasStatistics(db, wanted);
+}
+
 std::string Quoted(const std::string& name) {
   std::string quoted = "\"";
   for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -75,7 +86,10 @@ MendResult MendBookIndexes(const std::string& path, int busyMs, std::string* err
   Database db(raw, &sqlite3_close);
   if (opened != SQLITE_OK || ado::RegisterBookCollations(raw) != SQLITE_OK) return Refuse(raw, path.c_str(), error);
   sqlite3_busy_timeout(raw, busyMs);
-  // A writer's lock from the start, so that the comparison and the change see one book.
+  // Read as it stands first: a current book, the common case at every open, takes no writer's
+  // lock.
+  if (IsCurrent(raw, wanted)) return MendResult::Current;
+  // Then a writer's lock from the start, so that the comparison and the change see one book.
   if (sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     return Refuse(raw, path.c_str(), error);
   std::map<std::string, std::string> present;

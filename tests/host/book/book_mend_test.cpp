@@ -50,13 +50,17 @@ TEST(BookIndexMendTest, AFileThatCannotBeChangedIsLeftAsItIs) {
   EXPECT_FALSE(std::filesystem::exists(bare.dir().file("missing.kvb")));
   EXPECT_EQ(bare.Query("SELECT COUNT(*) FROM sqlite_master"), "0");
 
-  // A book another writer holds is not waited on past the given time.
+  // A current book is only read, even while another writer holds it; one that needs a change is
+  // not waited on past the given time.
   kvtest::BookFile book(kvtest::BookFile::Content::Demo);
-  book.Exec("DROP INDEX Goods_Code; CREATE INDEX Goods_Code ON Goods (sCode_Gd)");
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(book.path().c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::string error;
+  EXPECT_EQ(book::MendBookIndexes(book.path(), 50, &error), book::MendResult::Current) << error;
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  book.Exec("DROP INDEX Goods_Code; CREATE INDEX Goods_Code ON Goods (sCode_Gd)");
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(book::MendBookIndexes(book.path(), 50, &error), book::MendResult::Refused);
   EXPECT_NE(error.find("locked"), std::string::npos) << error;
   sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
