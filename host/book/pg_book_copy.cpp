@@ -270,20 +270,21 @@ bool CopyBookToServer(const std::string& sqlitePath, const std::string& connecti
       server.Exec("ROLLBACK TO SAVEPOINT search");  // the book goes on without them
     }
     server.Exec("ANALYZE");
+    // The rows are checked in the writer's own transaction: as soon as it commits, clerks may
+    // store, and a book that does not check out is never committed.
+    if (progress) progress("checking the rows on the server", 0, 0);
+    const ServerCopyReport stored = ReadBack(server);
+    if (stored.systemRows != sent.systemRows || stored.purviewRows != sent.purviewRows ||
+        stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)
+      Fail("the server holds other rows than were sent (checksum " + stored.checksum + ", sent " + sent.checksum + ")");
     server.Exec("COMMIT");
+    if (report) *report = stored;
     // The pages marked all visible, so that the list's ids come from its indexes alone (else
     // the server's own vacuum does it later).
     try {
       server.Exec("VACUUM");
     } catch (const std::runtime_error&) {
     }
-
-    if (progress) progress("checking the rows on the server", 0, 0);
-    const ServerCopyReport stored = ReadBack(server);
-    if (stored.systemRows != sent.systemRows || stored.purviewRows != sent.purviewRows ||
-        stored.sortRows != sent.sortRows || stored.goodsRows != sent.goodsRows || stored.checksum != sent.checksum)
-      Fail("the server holds other rows than were sent (checksum " + stored.checksum + ", sent " + sent.checksum + ")");
-    if (report) *report = stored;
   });
 }
 

@@ -90,6 +90,25 @@ TEST_F(PgBookTest, ACopiedBookHoldsEveryRowOfTheEmbeddedOne) {
   EXPECT_EQ(std::to_string(branch.RowCount()), LiteCount(path, "Goods"));
 }
 
+// Clerks start on a book as soon as it is there; the writer's own check of the rows it sent must
+// not take their first store for a fault of the copy.
+TEST_F(PgBookTest, AClerksStoreDuringTheCheckIsNoFaultOfTheCopy) {
+  const std::string path = dir.file("demo.db");
+  ASSERT_TRUE(book::CreateDemoBook(path, nullptr));
+  bool stored = false;
+  const book::Progress clerk = [&](std::string_view step, long long, long long) {
+    if (step != "checking the rows on the server") return;
+    try {  // a clerk's store, as soon as the book can be seen
+      db->Exec("UPDATE \"Goods\" SET \"deUpperStock_Gd\" = 77 WHERE \"nID_Gd\" = 1");
+      stored = true;
+    } catch (const std::runtime_error&) {
+    }
+  };
+  std::string error;
+  EXPECT_TRUE(book::CopyBookToServer(path, db->connectionString(), nullptr, &error, clerk)) << error;
+  EXPECT_FALSE(stored) << "the book could be seen before its rows were checked";
+}
+
 TEST_F(PgBookTest, ACopyNeverOverwritesABookAndAFailedOneLeavesNothing) {
   const std::string path = dir.file("demo.db");
   ASSERT_TRUE(book::CreateDemoBook(path, nullptr));
