@@ -15,7 +15,7 @@ namespace {
 
 // Marks a book that holds what this version's statements make; a later change of them gets a
 // new mark.
-constexpr std::string_view kMark = "kornval book schema 3";
+constexpr std::string_view kMark = "kornval book schema 4";
 
 // "\uXXXX" for a regular expression, "\XXXX" for a U& literal.
 std::string Escaped(const char* prefix, unsigned cp) {
@@ -80,7 +80,9 @@ std::string GbkKeyFunctionSql() {
 
 std::string SearchCharsFunctionSql() {
   // lower() with the "C" collation folds ASCII letters alone, as ILIKE with that collation does.
-  return "CREATE OR REPLACE FUNCTION search_chars(text) RETURNS text[] LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS"
+  // Not STRICT (NULL gives NULL all the same): the planner then writes the body into the query,
+  // where a call of the function would plan its body in every statement and run it row by row.
+  return "CREATE OR REPLACE FUNCTION search_chars(text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE AS"
          " $$ SELECT string_to_array(lower($1 COLLATE \"C\"), NULL) $$";
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/pg/key_list_parameter.h"
 #include "platform/ado/pg/pg_connection_string.h"
 #include "platform/ado/pg/pg_error.h"
 #include "platform/ado/provider_error.h"
@@ -20,6 +21,9 @@ using ado::detail::Raise;
 
 namespace ado::pg {
 namespace {
+
+// Texts prepared on one connection at most; the rest run as they stand.
+constexpr std::size_t kMostPrepared = 32;
 
 // The advisory lock that stands for the write lock of a book (one per database on the server).
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(19286, 1)";
@@ -62,6 +66,7 @@ void Session::Open(std::string_view connectionString, int lockTimeoutMs) {
   for (const auto& [key, value] : m_parameters)
     if (key == "connect_timeout") m_connectTimeoutSeconds = std::max(1, std::atoi(value.c_str()));
   m_lockTimeoutMs = lockTimeoutMs;
+  m_prepared.clear();
   m_conn = Connect(0);
   try {
     ReadCatalog();
@@ -130,6 +135,7 @@ bool Session::IsAlive() const {
 void Session::Drop() {
   if (m_conn) PQfinish(m_conn);
   m_conn = nullptr;
+  m_prepared.clear();  // they went with the connection
   m_lost = true;
 }
 
@@ -173,19 +179,32 @@ bool Session::AwaitResult(Clock::time_point until) {
 }
 
 Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
-                          bool simpleProtocol) {
+                          bool simpleProtocol, const Prepared* prepared) {
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
-  // The extended protocol: one statement per text, parameters never part of the SQL. The simple
-  // one runs a script of the session's own in one round trip and answers with its last result.
-  const int sent = simpleProtocol ? PQsendQuery(m_conn, sql.c_str())
-                                  : PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                                      values.data(), nullptr, nullptr, 0);
-  if (!sent) return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+  const int count = static_cast<int>(values.size());
   // The server ends a statement at its statement timeout; one that has not answered a while after
   // that is stopped or gone.
   const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
+  if (prepared && prepared->prepare) {
+    if (!PQsendPrepare(m_conn, prepared->name, sql.c_str(), count, nullptr))
+      return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+    Result done = Answer(until, false);
+    if (!done || PQresultStatus(done.get()) != PGRES_COMMAND_OK) return done;
+    m_prepared.emplace(sql, prepared->name);
+  }
+  // The extended protocol: one statement per text, parameters never part of the SQL. The simple
+  // one runs a script of the session's own in one round trip and answers with its last result.
+  const int sent = prepared ? PQsendQueryPrepared(m_conn, prepared->name, count, values.data(), nullptr, nullptr, 0)
+                   : simpleProtocol
+                       ? PQsendQuery(m_conn, sql.c_str())
+                       : PQsendQueryParams(m_conn, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0);
+  if (!sent) return Result(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+  return Answer(until, simpleProtocol);
+}
+
+Result Session::Answer(Clock::time_point until, bool simpleProtocol) {
   Result first;
   while (true) {
     if (!AwaitResult(until)) return nullptr;
@@ -205,13 +224,14 @@ void Session::RaiseUnanswered() const {
                     " s; the connection is closed.");
 }
 
-Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                    const Prepared* prepared) {
   if (!m_conn && !m_lost) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
   bool again = !m_inTransaction;
   while (true) {
-    Result result = RoundTrip(sql, parameters);
+    Result result = RoundTrip(sql, parameters, false, prepared);
     if (!result) {
       Drop();
       RaiseUnanswered();
@@ -229,12 +249,17 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
       Drop();
       if (again && endedByServer) {
         again = false;
+        prepared = nullptr;  // the new connection has it not
         ReopenIfBroken();
         continue;
       }
       const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
       Raise(E_FAIL, std::string(m_inTransaction ? kLostInTransaction + std::string(": ") : "") +
                         (primary ? primary : message.c_str()));
+    }
+    if (prepared && PlanOutdated(result.get())) {
+      m_prepared.erase(sql);
+      return Run(sql, parameters);
     }
     RaiseResult(m_conn, result.get());
   }
@@ -255,9 +280,13 @@ std::vector<Result> Session::RunPipelined(std::initializer_list<Command> command
     values.clear();
     if (c.parameters)
       for (const auto& p : *c.parameters) values.push_back(p ? p->c_str() : nullptr);
-    if (PQsendQueryParams(m_conn, c.sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
-                          0) != 1)
+    const int count = static_cast<int>(values.size());
+    if (c.prepared && c.prepared->prepare && PQsendPrepare(m_conn, c.prepared->name, c.sql, count, nullptr) != 1)
       broken();
+    const int sent = c.prepared
+                         ? PQsendQueryPrepared(m_conn, c.prepared->name, count, values.data(), nullptr, nullptr, 0)
+                         : PQsendQueryParams(m_conn, c.sql, count, nullptr, values.data(), nullptr, nullptr, 0);
+    if (sent != 1) broken();
   }
   if (PQpipelineSync(m_conn) != 1) broken();
   // Each command's result is followed by a null one; the sync's own ends the pipeline.
@@ -269,13 +298,26 @@ std::vector<Result> Session::RunPipelined(std::initializer_list<Command> command
     }
     return Result(PQgetResult(m_conn));
   };
-  std::vector<Result> results;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
+  const auto answer = [&] {
     Result result = next();
     if (!result) broken();
     while (Result extra = next()) {
     }
-    results.push_back(std::move(result));
+    return result;
+  };
+  std::vector<Result> results;
+  for (const Command& c : commands) {
+    if (c.prepared && c.prepared->prepare) {
+      // A text the server cannot prepare answers with that error; the run after it is skipped.
+      Result done = answer();
+      if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) {
+        answer();
+        results.push_back(std::move(done));
+        continue;
+      }
+      m_prepared.emplace(c.sql, c.prepared->name);
+    }
+    results.push_back(answer());
   }
   Result sync = next();
   if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) broken();
@@ -295,9 +337,12 @@ Result Session::Checked(Result result) {
   }
 }
 
-Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
-  std::vector<Result> results = RunPipelined(
-      {{"SAVEPOINT kv_statement", nullptr}, {sql.c_str(), &parameters}, {"RELEASE SAVEPOINT kv_statement", nullptr}});
+Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                               const Prepared* prepared) {
+  std::vector<Result> results = RunPipelined({{"SAVEPOINT kv_statement", nullptr},
+                                              {sql.c_str(), &parameters, prepared},
+                                              {"RELEASE SAVEPOINT kv_statement", nullptr}});
+  const bool outdated = prepared && PlanOutdated(results[1].get());
   try {
     Checked(std::move(results[0]));
     Result result = Checked(std::move(results[1]));
@@ -305,8 +350,34 @@ Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::op
     return result;
   } catch (const _com_error&) {
     UndoStatement();
-    throw;
+    if (!outdated) throw;
   }
+  m_prepared.erase(sql);
+  return RunInSavepoint(sql, parameters);
+}
+
+bool Session::PlanOutdated(const pg_result* result) {
+  // "cached plan must not change result type": a column of its tables came or went.
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  return state && std::strcmp(state, "0A000") == 0;
+}
+
+Result Session::ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
+  if (!m_conn && !m_lost) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
+  ReopenIfBroken();  // a new connection has nothing prepared
+  std::string name;
+  Prepared prepared{nullptr, false};
+  if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
+    prepared.name = found->second.c_str();
+  } else if (m_prepared.size() < kMostPrepared) {
+    name = "kv_statement_" + std::to_string(++m_preparedSerial);
+    prepared = {name.c_str(), true};
+  } else {
+    return Execute(sql, parameters);
+  }
+  // Inside a transaction (the read cursor's too) a statement that fails must not end it.
+  if (m_inTransaction || m_readCursor) return RunInSavepoint(sql, parameters, &prepared);
+  return Run(sql, parameters, &prepared);
 }
 
 void Session::UndoStatement() noexcept {
@@ -326,7 +397,9 @@ Result Session::Execute(const std::string& sql, const std::vector<std::optional<
 }
 
 Result Session::ExecuteModuleSql(std::string_view sql) {
-  Result result = Execute(TranslateSql(sql, m_catalog));
+  std::string server = TranslateSql(sql, m_catalog);
+  if (std::string keys; LiftKeyList(server, keys)) return ExecutePrepared(server, {keys});
+  Result result = Execute(server);
   // A statement that changed the schema changes the names the texts may use.
   const char* status = PQcmdStatus(result.get());
   if (std::strncmp(status, "CREATE", 6) == 0 || std::strncmp(status, "ALTER", 5) == 0 ||

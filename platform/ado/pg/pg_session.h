@@ -96,11 +96,19 @@ class Session {
   void ReadCatalog();
 
  private:
-  Result Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  // A statement run by the name it was prepared by on this connection; `prepare`: it is prepared
+  // first, in the same round trip.
+  struct Prepared {
+    const char* name;
+    bool prepare;
+  };
+  Result Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+             const Prepared* prepared = nullptr);
   void RunPlain(const char* sql);
   struct Command {
     const char* sql;
     const std::vector<std::optional<std::string>>* parameters;  // nullptr: none
+    const Prepared* prepared = nullptr;
   };
   // Sends the commands together and waits once, within the bound (libpq's pipeline mode); their
   // results in order, unchecked. After a failed command the server skips the rest
@@ -110,14 +118,24 @@ class Session {
   Result Checked(Result result);
   // Inside a transaction: the statement between a savepoint and its release, in one round trip;
   // a failed statement is undone alone and the transaction goes on.
-  Result RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  Result RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
+                        const Prepared* prepared = nullptr);
+  // Runs a text the module sends again and again with other keys (key_list_parameter.h) as a
+  // statement prepared on this connection: planned once, not at every batch of a list's cells.
+  // A prepared statement the server refuses since its tables changed is dropped and the text
+  // runs as it stands.
+  Result ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  // Whether a failed result says that a prepared statement's tables changed under it.
+  static bool PlanOutdated(const pg_result* result);
   void UndoStatement() noexcept;  // back to the statement's savepoint, when the statement failed
   // Waits until a result can be read without blocking; false when the bound passed first.
   bool AwaitResult(std::chrono::steady_clock::time_point until);
   // One round trip: sends, waits for the answer within the bound, returns the first result (the
   // error when there is one). Null with the connection dropped when the server did not answer.
   Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
-                   bool simpleProtocol = false);
+                   bool simpleProtocol = false, const Prepared* prepared = nullptr);
+  // The answer to what was sent, as RoundTrip returns it.
+  Result Answer(std::chrono::steady_clock::time_point until, bool simpleProtocol);
   [[noreturn]] void RaiseUnanswered() const;
   pg_conn* Connect(int attemptsUntilMs) const;
   // Drops a broken connection; the transaction it held, if any, is lost.
@@ -137,6 +155,9 @@ class Session {
   bool m_readCursorOwnsTransaction = false;
   Catalog m_catalog;
   std::map<unsigned int, TableInfo> m_tables;
+  // The statements prepared on the current connection: text -> name. A new connection has none.
+  std::map<std::string, std::string> m_prepared;
+  unsigned m_preparedSerial = 0;
 };
 
 }  // namespace ado::pg

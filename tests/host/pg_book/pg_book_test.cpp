@@ -225,6 +225,7 @@ TEST_F(PgBookTest, IndexesServeEveryOrderAndSearchOfTheGoodsList) {
     std::string text;
     for (int row = 0; row < PQntuples(plan.get()); ++row) text += std::string(PQgetvalue(plan.get(), row, 0)) + "\n";
     EXPECT_THAT(text, HasSubstr(c.index)) << translated;
+    EXPECT_THAT(text, Not(HasSubstr("search_chars("))) << "the characters are taken in line, not by a call a row";
     if (ordered) {
       EXPECT_THAT(text, Not(HasSubstr("Sort Key"))) << translated;
     }

@@ -2,6 +2,7 @@
 // updates under the optimistic check, the write lock of a transaction, and the server's errors.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -180,6 +181,60 @@ TEST_F(PgProviderTest, UpdateWritesTheRowByItsKeyAndRefusesARowChangedSinceItWas
   expression.Put(1, "y");
   EXPECT_EQ(Code(Raised([&] { expression.WritePending(first.get()); })), static_cast<DWORD>(E_FAIL));
   EXPECT_EQ(Code(Raised([&] { expression.Put(0, "abc"); })), static_cast<DWORD>(DISP_E_TYPEMISMATCH));
+}
+
+// A list's cells come in batches of keys: the server plans the batch's text once per session,
+// and a table that gains a column meanwhile is read with it, outside a transaction and inside a
+// read cursor's and the caller's.
+TEST_F(PgProviderTest, KeyBatchesArePlannedOnceAndFollowATableThatChanges) {
+  auto session = Connect();
+  // The codes of the batch's goods, and whether the rows have the column that comes and goes.
+  const auto read = [&](const char* keys) {
+    Recordset rows;
+    EXPECT_TRUE(rows.Open(
+        *session, std::string("SELECT * FROM Goods WHERE nID_Gd = ANY('{") + keys + "}') ORDER BY nID_Gd", false));
+    std::string found;
+    for (; !rows.AtEnd(); rows.MoveNext(session.get()))
+      found += std::string(static_cast<const char*>(_bstr_t(rows.Read(rows.ColumnNamed("sCode_Gd"))))) + " ";
+    try {
+      rows.ColumnNamed("sNote_Gd");
+      return found + "+note";
+    } catch (const _com_error&) {
+      return found + "-note";
+    }
+  };
+  const auto prepared = [&] {
+    Recordset count;
+    EXPECT_TRUE(count.Open(*session, "SELECT count(*) AS n FROM pg_prepared_statements", true));
+    return static_cast<int>(count.Read(0));
+  };
+  EXPECT_EQ(read("1,3"), "A1 A3 -note");
+  EXPECT_EQ(read("2"), "A2 -note");
+  EXPECT_EQ(read("-5,999"), "-note");
+  EXPECT_EQ(prepared(), 1) << "one statement for every batch";
+
+  db->Exec("ALTER TABLE \"Goods\" ADD COLUMN \"sNote_Gd\" text");
+  EXPECT_EQ(read("1,2"), "A1 A2 +note");
+  // Inside the read cursor's transaction (over another table: a cursor on the goods would keep
+  // their table from changing) the cursor goes on after the batch.
+  db->Exec(
+      "INSERT INTO \"Sort\" (\"nID_Sort\", \"sName_Sort\", \"sGrade_Sort\") VALUES (1, 'a', ''), (2, 'b', '01'), (3, "
+      "'c', '02')");
+  ado::pg::Result first = session->OpenReadCursor("SELECT nID_Sort FROM [Sort] ORDER BY nID_Sort", 1);
+  EXPECT_EQ(PQntuples(first.get()), 1);
+  db->Exec("ALTER TABLE \"Goods\" DROP COLUMN \"sNote_Gd\"");
+  EXPECT_EQ(read("3"), "A3 -note");
+  EXPECT_EQ(PQntuples(session->FetchReadCursor(10).get()), 2);
+  session->CloseReadCursor();
+  // And inside the caller's transaction, which goes on too.
+  session->Begin();
+  db->Exec("ALTER TABLE \"Goods\" ADD COLUMN \"sNote_Gd\" text");
+  EXPECT_EQ(read("2,3"), "A2 A3 +note");
+  Recordset write;
+  EXPECT_FALSE(write.Open(*session, "UPDATE Goods SET sUnit_Gd='箱' WHERE nID_Gd=3", false));
+  session->Commit();
+  EXPECT_EQ(db->Query("SELECT \"sUnit_Gd\" FROM \"Goods\" WHERE \"nID_Gd\"=3"), "箱");
+  EXPECT_EQ(read("1"), "A1 +note");
 }
 
 // A host may run under a locale with a decimal comma: doubles still go to the server and come

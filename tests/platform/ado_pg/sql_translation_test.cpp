@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ado/pg/key_list_parameter.h"
+
 namespace {
 
 using ado::pg::Catalog;
@@ -98,6 +100,30 @@ TEST(SqlTranslationTest, TheModulesTextsMeanOnTheServerWhatTheyMeanOnTheEmbedded
   old.gbkKey = false;
   EXPECT_EQ(TranslateSql("SELECT * FROM Goods ORDER BY Goods.sName_Gd DESC", old),
             R"(SELECT * FROM "Goods" ORDER BY convert_to("Goods"."sName_Gd", 'GB18030') DESC NULLS LAST)");
+}
+
+// A batch of keys becomes a parameter of a text that stays the same; anything else is left alone.
+TEST(SqlTranslationTest, AKeyListBecomesTheTextsOneParameter) {
+  struct Case {
+    const char* sql;
+    const char* lifted;  // nullptr: left alone
+    const char* keys;
+  } cases[] = {
+      {R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY('{1,22,-3}') ORDER BY 1)",
+       R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY($1) ORDER BY 1)", "{1,22,-3}"},
+      {R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY('{}'))", R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY($1))",
+       "{}"},
+      {R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY('{1}') OR "nSortID_Gd" = ANY('{2}'))", nullptr, ""},
+      {R"(SELECT * FROM "Goods" WHERE "sCode_Gd" = ANY('{1,a}'))", nullptr, ""},
+      {R"(SELECT * FROM "Goods" WHERE "sName_Gd" = '= ANY(''{1}'')')", nullptr, ""},
+      {R"(SELECT * FROM "Goods" WHERE "nID_Gd" = ANY('{1,2')", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    std::string sql = c.sql, found;
+    EXPECT_EQ(ado::pg::LiftKeyList(sql, found), c.lifted != nullptr) << c.sql;
+    EXPECT_EQ(sql, c.lifted ? c.lifted : c.sql);
+    EXPECT_EQ(found, c.keys) << c.sql;
+  }
 }
 
 }  // namespace
