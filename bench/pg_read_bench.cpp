@@ -43,15 +43,15 @@ using namespace pgread;
 struct ListQuery {
   CString key, full;
 };
-ListQuery List(const CString& base, const char* order) {
-  const selectgoods::ListQueryParts parts = selectgoods::SplitListQuery(base);
+ListQuery List(const CString& base, const char* order, bool search = false) {
+  const selectgoods::ListQueryParts parts = selectgoods::KeysQueryParts(base, search);
   const CString ordering = " ORDER BY " + selectgoods::ListOrder(order, true);
   return {"SELECT Goods.nID_Gd " + parts.from + " WHERE " + parts.condition + ordering, base + ordering};
 }
 
 ListQuery RootByCode() { return List(selectgoods::BranchQuery(""), "sCode_Gd"); }
 ListQuery RootByName() { return List(selectgoods::BranchQuery(""), "sName_Gd"); }
-ListQuery NameSearch() { return List(selectgoods::DemandQuery(1, CString::FromUtf8("号")), "sCode_Gd"); }
+ListQuery NameSearch() { return List(selectgoods::DemandQuery(1, CString::FromUtf8("号")), "sCode_Gd", true); }
 
 // A case of the goods list: its title in the table and its query.
 struct ListCase {

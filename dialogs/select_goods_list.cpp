@@ -55,7 +55,7 @@ void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFiel
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
-  const selectgoods::ListQueryParts query = selectgoods::SplitListQuery(m_strSQL);
+  const selectgoods::ListQueryParts query = selectgoods::KeysQueryParts(m_strSQL, m_bListIsSearch);
   const CString orderField = GetUseOrderField();
   const CString order = selectgoods::ListOrder(orderField, m_bOrderAsc);
   const std::size_t sortLimit = m_bListIsSearch            ? 0

@@ -54,6 +54,12 @@ ListQueryParts SplitListQuery(const CString& listQuery) {
   return {listQuery.Mid(from + 1, where - from - 1), listQuery.Mid(where + 7)};
 }
 
+ListQueryParts KeysQueryParts(const CString& listQuery, bool search) {
+  ListQueryParts parts = SplitListQuery(listQuery);
+  if (search) parts.from = "FROM Goods";
+  return parts;
+}
+
 BatchRows::BatchRows(std::vector<std::pair<long, int>> idRows) : m_rows(std::move(idRows)) {
   std::stable_sort(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   m_rows.erase(

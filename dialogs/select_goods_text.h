@@ -33,6 +33,10 @@ struct ListQueryParts {
   CString condition;
 };
 ListQueryParts SplitListQuery(const CString& listQuery);
+// The parts the list's keys query is made of: SplitListQuery's, but for a keyword search the
+// goods alone, since its join of the categories (by their key, to show their names) adds no row
+// and drops none (a server plans the keys faster without it).
+ListQueryParts KeysQueryParts(const CString& listQuery, bool search);
 // The list's order: by `orderField`, then by id in the same direction, so that goods of equal
 // keys keep one order whatever plan the engine takes.
 CString ListOrder(const CString& orderField, bool ascending);

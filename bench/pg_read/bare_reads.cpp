@@ -1,9 +1,12 @@
 #include "bench/pg_read/bare_reads.h"
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "platform/ado/pg/pg_session.h"
 #include "platform/com/decimal.h"
@@ -82,6 +85,7 @@ bool AppendIds(const Result& r, long asked, std::vector<long>& ids) {
 
 BareConnection::BareConnection(const std::string& book, bool parallel) : m_server(book) {
   m_server.Exec("SET jit = off");
+  m_server.Exec("SET cursor_tuple_fraction = 0.1");  // as the data layer's sessions plan cursors
   if (!parallel) m_server.Exec("SET max_parallel_workers_per_gather = 0");
 }
 
@@ -139,7 +143,22 @@ std::string BareKeysCondition(const long* ids, std::size_t count) {
 }
 
 void BareCells(PGconn* conn, const std::string& prefix, const long* ids, std::size_t count, Sink& sink) {
-  const Result r = Run(conn, prefix + BareKeysCondition(ids, count));
+  // As the data layer runs a batch of keys: a statement prepared once per connection (known by
+  // its server process), the key list its parameter.
+  static std::set<std::tuple<PGconn*, int, std::string>> prepared;
+  const std::string sql = prefix + "\"nID_Gd\" = ANY($1)";
+  const std::string name = "bare_cells_" + std::to_string(std::hash<std::string>{}(sql));
+  if (prepared.emplace(conn, PQbackendPID(conn), sql).second) {
+    const Result done(PQprepare(conn, name.c_str(), sql.c_str(), 1, nullptr), &PQclear);
+    if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+      throw std::runtime_error(std::string("bare read: ") + PQerrorMessage(conn));
+  }
+  const std::string condition = BareKeysCondition(ids, count);
+  const std::string keys = condition.substr(condition.find('{'), condition.rfind('}') - condition.find('{') + 1);
+  const char* values[] = {keys.c_str()};
+  const Result r(PQexecPrepared(conn, name.c_str(), 1, values, nullptr, nullptr, 0), &PQclear);
+  if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+    throw std::runtime_error(std::string("bare read: ") + PQerrorMessage(conn));
   const int rows = PQntuples(r.get());
   if (rows == 0) return;
   const ListRow row(r.get());

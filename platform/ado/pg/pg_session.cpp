@@ -92,7 +92,12 @@ pg_conn* Session::Connect(int attemptsUntilMs) const {
                               " -c idle_in_transaction_session_timeout=" + std::to_string(m_idleInTransactionMs) +
                               // The module's statements are short: compiling a plan (about 8 ms for
                               // the list's cursor at a million goods) costs more than it saves.
-                              " -c jit=off";
+                              " -c jit=off"
+                              // The read cursor is planned for its first tenth (the server's default,
+                              // set here so that no setting of the server's changes it): the first
+                              // screen is what the clerk waits for, and an order index walked from
+                              // the start gives it, where a sort waits for every row.
+                              " -c cursor_tuple_fraction=0.1";
   const std::pair<const char*, const char*> fixed[] = {
       {"client_encoding", "UTF8"}, {"options", options.c_str()}, {"fallback_application_name", "kornval"},
       {"keepalives", "1"},         {"keepalives_idle", "30"},    {"keepalives_interval", "10"},
@@ -454,18 +459,16 @@ void Session::Rollback() {
 
 std::string Session::ReadCursorScript(std::string_view serverSql, long firstRows, bool inTransaction) {
   const std::string begin = inTransaction ? "" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; ";
-  return begin + "SET LOCAL cursor_tuple_fraction = 0.1; DECLARE kv_keys NO SCROLL CURSOR FOR " +
-         std::string(serverSql) + "; FETCH FORWARD " + std::to_string(firstRows) + " FROM kv_keys";
+  return begin + "DECLARE kv_keys NO SCROLL CURSOR FOR " + std::string(serverSql) + "; FETCH FORWARD " +
+         std::to_string(firstRows) + " FROM kv_keys";
 }
 
 Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   if (!IsOpen()) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   if (m_readCursor) Raise(AdoError(adErrObjectOpen), "A read cursor is open already on this connection.");
   // The simple protocol runs the statements of one text in one round trip and answers with the
-  // last one's rows. The cursor is planned for its first tenth (the server's default, set here
-  // so that no setting of the server's changes it): the first screen is what the clerk waits for,
-  // and an order index walked from the start gives it, where a sort waits for every row. Inside
-  // the caller's transaction it reads there, and goes with it.
+  // last one's rows. The session plans cursors for their first rows (Connect). Inside the
+  // caller's transaction it reads there, and goes with it.
   const std::string script = ReadCursorScript(TranslateSql(sql, m_catalog), firstRows, m_inTransaction);
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);

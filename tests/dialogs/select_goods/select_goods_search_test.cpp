@@ -87,10 +87,10 @@ TEST_F(SelectGoodsSearchTest, TheSearchQueryIsTheStatedTextWithTheOrdering) {
   dialog.AddNoSelectGoods(10);
   kvtest::RunModal(dialog, [&] {
     kvtest::Search(dialog, "B 型", 2 - 1);
-    EXPECT_EQ(SqlTrace::GoodsQueries().back(),
-              "SELECT Goods.nID_Gd, (sName_Gd LIKE '%B 型%') FROM Goods LEFT JOIN [Sort] ON "
-              "[Sort].nID_Sort=[Goods].nSortID_Gd WHERE (sName_Gd LIKE '%B 型%') OR kv_every(256) "
-              "ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
+    EXPECT_EQ(
+        SqlTrace::GoodsQueries().back(),
+        "SELECT Goods.nID_Gd, (sName_Gd LIKE '%B 型%') FROM Goods WHERE (sName_Gd LIKE '%B 型%') OR kv_every(256) "
+        "ORDER BY sName_Gd DESC, Goods.nID_Gd DESC");
     EXPECT_EQ(Ids(GoodsGrid(dialog)), std::vector<long>{9}) << "excluded goods stay out when they match";
     dialog.EndDialog(IDCANCEL);
   });
