@@ -80,6 +80,7 @@ struct KeyCursor::Impl {
   pg::Result batch;
   int batchRow = 0;
   bool serverDone = false;
+  Clock::duration lastFetch{};
   pg::Column serverKey;
 
   bool IsOpen() const { return statement || session; }
@@ -117,8 +118,12 @@ struct KeyCursor::Impl {
         Close();
         return false;
       }
-      if (read > 0 && Clock::now() >= deadline) return true;
+      // A fetch that would end past the deadline, as long as the last one took, waits for the
+      // next slice.
+      const Clock::time_point start = Clock::now();
+      if (read > 0 && start + lastFetch >= deadline) return true;
       batch = session->FetchReadCursor(kServerFetchRows);
+      lastFetch = Clock::now() - start;
       batchRow = 0;
       serverDone = PQntuples(batch.get()) < kServerFetchRows;
     }
@@ -191,6 +196,7 @@ void KeyCursor::OpenText(_Connection* connection, const std::string& sql, const 
       r.batch = session->OpenReadCursor(sql, kFirstRows);
       r.session = session;
       r.batchRow = 0;
+      r.lastFetch = {};
       r.serverDone = PQntuples(r.batch.get()) < kFirstRows;
       std::vector<std::string> names;
       for (int i = 0; i < PQnfields(r.batch.get()); ++i) names.push_back(PQfname(r.batch.get(), i));
