@@ -18,32 +18,26 @@ PaintWatch::~PaintWatch() {
   if (m_widget) m_widget->removeEventFilter(this);
 }
 
-bool PaintWatch::eventFilter(QObject* /*watched*/, QEvent* event) {
-  if (event->type() == QEvent::Paint) m_painted = true;
-  return false;
-}
-
-bool PaintWatch::AfterPaint::eventFilter(QObject* watched, QEvent* event) {
-  // The paint's own events (those sent to the painted widget itself) belong to it.
-  if (m_watch.m_painted && !m_watch.m_ended && watched != m_watch.m_widget && event->type() != QEvent::Paint) {
-    m_watch.m_ended = true;
-    m_watch.m_endedAt = Clock::now();
-  }
-  return false;
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Paint || m_inPaint || m_painted) return false;
+  // The paint is delivered from here, through the widget's other filters (a scroll area paints
+  // its viewport from one), so that its end is known: everything it did on the way (the cells
+  // it fetched included), and none of the work it set going (such as a list's next slice).
+  m_painted = m_inPaint = true;
+  QCoreApplication::sendEvent(watched, event);
+  m_inPaint = false;
+  m_ended = true;
+  m_endedAt = Clock::now();
+  return true;
 }
 
 Clock::time_point PaintWatch::Wait() {
   const auto start = Clock::now();
-  QCoreApplication::instance()->installEventFilter(&m_afterPaint);
-  while (!m_painted) {
+  while (!m_ended) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (SecondsSince(start) > 120) {
-      QCoreApplication::instance()->removeEventFilter(&m_afterPaint);
-      throw std::runtime_error("a widget was never painted");
-    }
+    if (SecondsSince(start) > 120) throw std::runtime_error("a widget was never painted");
   }
-  QCoreApplication::instance()->removeEventFilter(&m_afterPaint);
-  return m_ended ? m_endedAt : Clock::now();
+  return m_endedAt;
 }
 
 void Settle() {

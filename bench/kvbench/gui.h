@@ -26,30 +26,18 @@ class PaintWatch : public QObject {
   // Forgets the paints so far.
   void Arm() { m_painted = m_ended = false; }
   // Runs the event loop until the widget has painted since Arm (fails after 120 s). Returns when
-  // that paint ended: at the first event the application handles after it (work the paint set
-  // going, such as a list's next slice, is no part of the first screen), else when the loop
-  // returned.
+  // that paint returned.
   Clock::time_point Wait();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Notes the first event the application handles after the paint.
-  class AfterPaint : public QObject {
-   public:
-    explicit AfterPaint(PaintWatch& watch) : m_watch(watch) {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-   private:
-    PaintWatch& m_watch;
-  };
-
   QPointer<QWidget> m_widget;
   bool m_painted = false;
   bool m_ended = false;
+  bool m_inPaint = false;
   Clock::time_point m_endedAt;
-  AfterPaint m_afterPaint{*this};
 };
 
 // Lets queued events (showing, layout, paints) run for a moment.
