@@ -97,7 +97,14 @@ void GridControl::ColumnResized(int col, int newSize) {
 }
 
 void GridControl::Redraw() {
+  // A long list that loses most of its rows (a click that lists others) lets its row header go
+  // after the next paint: the first screen of the next list does not wait for it.
+  constexpr int kLongList = 65536;
+  const int rows = m_model->rowCount(), keep = m_store.Rows() - 1;
+  const bool drop = m_view && rows >= kLongList && keep < rows / 2;
+  if (drop) m_view->DetachRowHeader();
   m_model->Sync();
+  if (drop) m_view->ReplaceRowHeader();
   if (!m_view) return;
   m_view->viewport()->update();
   m_view->horizontalHeader()->viewport()->update();

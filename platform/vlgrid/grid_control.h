@@ -51,6 +51,7 @@ class GridControl {
   // After a paint of the view: the rows of a long list emptied before it go now.
   void Painted() {
     if (m_store.HasDropped()) m_store.ReleaseDropped();
+    if (m_view) m_view->DropOldRowHeader();
   }
   // Brings model and view level with the store now and repaints.
   void Redraw();

@@ -107,8 +107,7 @@ GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), 
   setWordWrap(false);
   setTabKeyNavigation(false);  // Tab leaves the grid, as it leaves any control of a dialog
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  verticalHeader()->hide();
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  SetUpRowHeader(*verticalHeader());
   FitRowHeightToFont();
   viewport()->setMouseTracking(true);
   connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -119,6 +118,32 @@ GridView::GridView(GridControl& control, QWidget* parent) : QTableView(parent), 
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (m_control) m_control->TopRowMaybeChanged();
   });
+}
+
+void GridView::DetachRowHeader() {
+  if (m_oldRowHeader) return;
+  QHeaderView* header = verticalHeader();
+  QObject::disconnect(model(), nullptr, header, nullptr);
+  if (selectionModel()) QObject::disconnect(selectionModel(), nullptr, header, nullptr);
+  header->setParent(nullptr);  // so that setVerticalHeader leaves it to us
+  m_oldRowHeader.reset(header);
+}
+
+void GridView::ReplaceRowHeader() {
+  if (!m_oldRowHeader || verticalHeader() != m_oldRowHeader.get()) return;
+  auto* header = new QHeaderView(Qt::Vertical, this);
+  SetUpRowHeader(*header);
+  header->setDefaultSectionSize(m_oldRowHeader->defaultSectionSize());
+  setVerticalHeader(header);
+}
+
+void GridView::DropOldRowHeader() {
+  if (m_oldRowHeader && verticalHeader() != m_oldRowHeader.get()) m_oldRowHeader.reset();
+}
+
+void GridView::SetUpRowHeader(QHeaderView& header) {
+  header.hide();
+  header.setSectionResizeMode(QHeaderView::Fixed);
 }
 
 // Rows are as high as the font needs; the font changes when the view moves into a dialog.

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <memory>
 
 namespace vlgrid {
 
@@ -43,6 +44,14 @@ class GridView : public QTableView {
   // The grid lets the view go (its window is destroyed): from now on the view reports nothing.
   void Orphan();
 
+  // Before the model drops most rows of a long list: the row header (a section a row) stops
+  // following the model, so that the drop does not wait while it lets a section go at a time...
+  void DetachRowHeader();
+  // ...and after the drop a new one takes its place; the old one goes at DropOldRowHeader, after
+  // the next paint, as the store's rows do.
+  void ReplaceRowHeader();
+  void DropOldRowHeader();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -58,8 +67,10 @@ class GridView : public QTableView {
 
  private:
   void FitRowHeightToFont();
+  static void SetUpRowHeader(QHeaderView& header);
 
   GridControl* m_control;  // null once orphaned
+  std::unique_ptr<QHeaderView> m_oldRowHeader;
   int m_hoverRow = -1;
   int m_hoverCol = -1;
 };

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QTableView>
 #include <algorithm>
 #include <set>
@@ -113,6 +115,34 @@ TEST_F(GridVirtualTest, RowsAppendedKeepTheSelectionAndTheModelContract) {
   grid.GetCellSelect(cells);
   ASSERT_EQ(cells.GetCount(), 1);
   EXPECT_EQ(cells.GetHead().y, 5);
+}
+
+// A click that lists a few rows in place of a long list: the view shows them at once, rows as
+// high as before, and the long list's row header goes after that paint; the list grows again.
+TEST_F(GridVirtualTest, ALongListReplacedByAShortOneShowsItAndLetsItsRowHeaderGoAfterThePaint) {
+  const int rowHeight = View()->verticalHeader()->defaultSectionSize();
+  QPointer<QHeaderView> longHeader = View()->verticalHeader();
+  grid.SetRows(1);
+  AppendRows(5);
+  QHeaderView* header = View()->verticalHeader();
+  EXPECT_NE(header, longHeader.data());
+  EXPECT_EQ(header->count(), 5);
+  EXPECT_EQ(header->defaultSectionSize(), rowHeight);
+  EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+  EXPECT_TRUE(header->isHidden());
+  EXPECT_FALSE(longHeader.isNull()) << "kept until the paint";
+  View()->viewport()->repaint();
+  EXPECT_TRUE(longHeader.isNull());
+  EXPECT_EQ(View()->model()->rowCount(), 5);
+  EXPECT_EQ(View()->model()->index(4, 1).data().toString(), "r1005");
+  EXPECT_EQ(View()->rowHeight(4), rowHeight);
+
+  AppendRows(kRows);
+  View()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(View()->verticalHeader()->count(), kRows + 5);
+  EXPECT_EQ(grid.GetCellValue(kRows + 5, 1).ToUtf8(), "r" + std::to_string(1000 + kRows + 5));
+  EXPECT_EQ(View()->rowAt(View()->viewport()->height() - 1), kRows + 4) << "the last row shown at the bottom";
 }
 
 }  // namespace
