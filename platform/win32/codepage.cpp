@@ -215,7 +215,8 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
     // All ASCII (codes, digits, most of SQL): the bytes as they stand.
     if (IsAscii(utf8)) {
-      out.assign(utf8);
+      out.clear();  // clear and append: a shorter path than assign, which allows for overlap
+      out.append(utf8);
       return true;
     }
     const Tables& t = tables();
@@ -271,7 +272,10 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
       if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
       *o++ = static_cast<char>(code & 0xFF);
     }
-    if (small) out.assign(scratch, static_cast<size_t>(o - scratch));
+    if (small) {
+      out.clear();
+      out.append(scratch, static_cast<size_t>(o - scratch));
+    }
     else {
       out.resize(static_cast<size_t>(o - begin));
       out.shrink_to_fit();  // a text kept for long (an item's name) holds no spare room
