@@ -98,9 +98,7 @@ constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
 constexpr std::size_t kLargestBlock = std::size_t{32} << 20;
 }  // namespace
 
-RowStore::~RowStore() {
-  FreeBlocks(0);
-}
+RowStore::~RowStore() { FreeBlocks(0); }
 
 void RowStore::FreeBlocks(std::size_t keep) {
   for (std::size_t i = keep; i < m_blocks.size(); ++i) std::free(m_blocks[i].bytes);

@@ -8,8 +8,9 @@
 // written, so growing copies nothing and touches each byte once (a reallocated buffer copied its
 // rows at every doubling and faulted in both copies). A row lies whole in one block. The starts of
 // the rows lie in chunks of a fixed size, for the same reason. Emptied for the next query, the
-// last block and the chunks of row starts are kept while they hold at most kKeptBytes together: a recordset opened query after query (the
-// module's shared one) then writes into pages it has, instead of faulting in fresh ones each time.
+// last block and the chunks of row starts are kept while they hold at most kKeptBytes together:
+// a recordset opened query after query (the module's shared one) then writes into pages it has,
+// instead of faulting in fresh ones each time.
 #pragma once
 
 #include <cstddef>

@@ -275,8 +275,7 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
     if (small) {
       out.clear();
       out.append(scratch, static_cast<size_t>(o - scratch));
-    }
-    else {
+    } else {
       out.resize(static_cast<size_t>(o - begin));
       out.shrink_to_fit();  // a text kept for long (an item's name) holds no spare room
     }

@@ -144,7 +144,8 @@ TEST(Codepage, TablesGiveIconvsAnswerForEveryCodePointAndCode) {
   for (int code = 1; code <= 0xFEFE && mismatches < 10; ++code) {
     const std::string gbk = code < 0x100 ? std::string(1, static_cast<char>(code))
                                          : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-    if (code >= 0x100 && (!win32::IsGbkLeadByte(static_cast<unsigned char>(code >> 8)) || (code & 0xFF) < 0x40)) continue;
+    if (code >= 0x100 && (!win32::IsGbkLeadByte(static_cast<unsigned char>(code >> 8)) || (code & 0xFF) < 0x40))
+      continue;
     const std::optional<std::string> expected = ByIconv("UTF-16LE", "CP936", gbk);
     std::u16string utf16;
     DWORD error = 0;
