@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -161,8 +162,8 @@ TEST(Codepage, TablesGiveIconvsAnswerForEveryCodePointAndCode) {
 
 // The UTF-8 reader against the UTF-16 one, which decodes nothing: every code point, alone and
 // between ASCII and Chinese neighbours (the reader has a path for runs of ASCII and one for
-// three-byte characters), strict and lossy; and the broken forms, which only the strict reader
-// refuses.
+// three-byte characters, two at a time where it can), strict and lossy; and the broken forms,
+// which only the strict reader refuses.
 TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
   int mismatches = 0;
   for (char32_t cp = 1; cp < 0x110000 && mismatches < 5; ++cp) {
@@ -179,7 +180,8 @@ TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
     const bool mapped = win32::Utf16ToGbk(utf16, expected, error);
     for (const auto& [before, after] : {std::pair<std::string, std::string>{"", ""},
                                         {"0102030405", "abcdefghij"},
-                                        {"\xE8\xB4\xA7", "\xE7\x89\xA9"}}) {  // 货 ... 物
+                                        {"\xE8\xB4\xA7", "\xE7\x89\xA9"},     // 货 ... 物
+                                        {"", "\xE8\xB4\xA7\xE7\x89\xA9"}}) {  // ... 货物
       const std::string in = before + kvtest::Utf8Of(cp) + after;
       std::string strict, lossy, prefix, suffix;
       ASSERT_TRUE(win32::Utf8ToGbk(before, prefix, error) && win32::Utf8ToGbk(after, suffix, error));
@@ -204,7 +206,13 @@ TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
       {"lead without continuation", "\xE8" "ab", "?ab"},
       {"continuation alone", "\x80\x80\x80\x80\x80\x80\x80\x80\x80", "?????????"},
   };
-  for (const Broken& b : broken) {
+  std::vector<Broken> cases(std::begin(broken), std::end(broken));
+  // Overlong forms beside Chinese characters, where two characters are read at once.
+  cases.push_back(
+      {"overlong before Chinese characters", "\xE0\x82\xA7\xE8\xB4\xA7\xE7\x89\xA9", "???\xBB\xF5\xCE\xEF"});
+  cases.push_back(
+      {"overlong between Chinese characters", "\xE8\xB4\xA7\xE0\x82\xA7\xE7\x89\xA9", "\xBB\xF5???\xCE\xEF"});
+  for (const Broken& b : cases) {
     std::string out;
     DWORD error = 0;
     EXPECT_FALSE(win32::Utf8ToGbk(b.utf8, out, error)) << b.name;
