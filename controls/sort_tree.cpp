@@ -19,8 +19,7 @@ CGoodsSortTreeCtrl_TN::~CGoodsSortTreeCtrl_TN() {
 }
 
 void CGoodsSortTreeCtrl_TN::CreateSortTree(bool bExpand) {
-  BuildSortTree(*this, bExpand,
-                [this](HTREEITEM item, long nSortID, const CString& strGrade) { CreateItemSortData(item, nSortID, strGrade); });
+  BuildSortTree(*this, bExpand);
 }
 
 long CGoodsSortTreeCtrl_TN::GetItemSortID(HTREEITEM hItem) const {
