@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "controls/sort_record_count.h"
 
 namespace sorttree {
 
-ItemSortData* RecordPool::New(long nSortID, const CString& strGrade) {
+ItemSortData* RecordPool::New(long nSortID, CString&& strGrade) {
   Slot* slot = m_free;
   if (slot) {
     m_free = slot->next;
@@ -22,7 +23,7 @@ ItemSortData* RecordPool::New(long nSortID, const CString& strGrade) {
   }
   ItemSortData* record;
   try {
-    record = new (&slot->record) ItemSortData{nSortID, strGrade};
+    record = new (&slot->record) ItemSortData{nSortID, std::move(strGrade)};
   } catch (...) {
     slot->next = m_free;
     m_free = slot;
@@ -53,7 +54,7 @@ RecordPool& Records() {
 }
 }  // namespace
 
-ItemSortData* NewRecord(long nSortID, const CString& strGrade) { return Records().New(nSortID, strGrade); }
+ItemSortData* NewRecord(long nSortID, CString&& strGrade) { return Records().New(nSortID, std::move(strGrade)); }
 void FreeRecord(ItemSortData* record) { Records().Free(record); }
 int LiveRecordCount() { return Records().LiveCount(); }
 
@@ -61,9 +62,11 @@ ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item) {
   return reinterpret_cast<ItemSortData*>(tree.GetItemData(item));
 }
 
-void AttachRecord(CTreeCtrl& tree, HTREEITEM item, long nSortID, const CString& strGrade) {
-  ItemSortData* record = NewRecord(nSortID, strGrade);
-  if (!tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(record))) FreeRecord(record);  // no such item
+ItemSortData* AttachRecord(CTreeCtrl& tree, HTREEITEM item, long nSortID, CString strGrade) {
+  ItemSortData* record = NewRecord(nSortID, std::move(strGrade));
+  if (tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(record))) return record;
+  FreeRecord(record);  // no such item
+  return nullptr;
 }
 
 void ReleaseBranchRecords(CTreeCtrl& tree, HTREEITEM item) {

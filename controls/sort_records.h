@@ -15,7 +15,7 @@ namespace sorttree {
 
 class RecordPool {
  public:
-  ItemSortData* New(long nSortID, const CString& strGrade);
+  ItemSortData* New(long nSortID, CString&& strGrade);
   void Free(ItemSortData* record);
   int LiveCount() const { return m_live; }
 
@@ -35,13 +35,13 @@ class RecordPool {
 };
 
 // The records of every category tree of the process, the selection dialog's included.
-ItemSortData* NewRecord(long nSortID, const CString& strGrade);
+ItemSortData* NewRecord(long nSortID, CString&& strGrade);
 void FreeRecord(ItemSortData* record);  // null: nothing
 
 // The record an item carries as its data word; null for none.
 ItemSortData* RecordOf(const CTreeCtrl& tree, HTREEITEM item);
-// Makes a record and attaches it to the item; an item the tree does not have gets none.
-void AttachRecord(CTreeCtrl& tree, HTREEITEM item, long nSortID, const CString& strGrade);
+// Makes a record and attaches it to the item; an item the tree does not have gets none (null).
+ItemSortData* AttachRecord(CTreeCtrl& tree, HTREEITEM item, long nSortID, CString strGrade);
 // Releases the records of the item and of its whole branch, in tree order, clearing their data
 // words; null: nothing.
 void ReleaseBranchRecords(CTreeCtrl& tree, HTREEITEM item);

@@ -18,10 +18,7 @@ CGoodsSortTreeCtrl_TN::~CGoodsSortTreeCtrl_TN() {
   for (HTREEITEM item = GetRootItem(); item; item = GetNextSiblingItem(item)) DeleteSortTreeData(item);
 }
 
-void CGoodsSortTreeCtrl_TN::CreateSortTree(bool bExpand) {
-  BuildSortTree(*this, bExpand,
-                [this](HTREEITEM item, long nSortID, const CString& strGrade) { CreateItemSortData(item, nSortID, strGrade); });
-}
+void CGoodsSortTreeCtrl_TN::CreateSortTree(bool bExpand) { BuildSortTree(*this, bExpand); }
 
 long CGoodsSortTreeCtrl_TN::GetItemSortID(HTREEITEM hItem) const {
   const ItemSortData* record = RecordOf(*this, hItem);

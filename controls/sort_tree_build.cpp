@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/sort_records.h"
 #include "frame/database_access.h"
 #include "frame/shared_state.h"
 
@@ -24,7 +25,7 @@ bool SamePrefix(const CString& a, const CString& b, int length) {
 
 }  // namespace
 
-void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& attach) {
+void BuildSortTree(CTreeCtrl& tree, bool expandRoot) {
   const HTREEITEM root = GuardDatabase([&] {
     _RecordsetPtr& set = KVSet();
     CString sql = "SELECT * FROM [Sort] WHERE sGrade_Sort=''";
@@ -32,16 +33,17 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
     SortFields root(set);
     root.reader.ReadRow();
     const long rootId = root.reader.Number(root.id);
-    const CString rootGrade = root.reader.TakeText(root.grade);
     const HTREEITEM rootItem = tree.InsertItem(root.reader.Text(root.name), TVI_ROOT, TVI_LAST);
-    attach(rootItem, rootId, rootGrade);
+    sorttree::AttachRecord(tree, rootItem, rootId, root.reader.TakeText(root.grade));
     set->Close();
 
     sql.Format("SELECT * FROM [Sort] WHERE nID_Sort<>%d ORDER BY sGrade_Sort", static_cast<int>(rootId));
     OpenQuery(set, sql, KVCtn());
     SortFields row(set);
     // The stack holds the ancestors of the last placed item, from the root down to its parent.
-    CString lastCode;
+    // The last code is the one its item's record took.
+    const CString noCode;
+    const CString* lastCode = &noCode;
     HTREEITEM lastItem = rootItem;
     HTREEITEM parent = nullptr;
     std::vector<HTREEITEM> ancestors;
@@ -49,16 +51,16 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
       row.reader.ReadRow();
       const CString& code = row.reader.Text(row.grade);
       const int n = code.GetLength();
-      const int m = lastCode.GetLength();
+      const int m = lastCode->GetLength();
       bool placed = false;
       if (n > m) {
-        if (n - m == 2 && SamePrefix(code, lastCode, m)) {
+        if (n - m == 2 && SamePrefix(code, *lastCode, m)) {
           ancestors.push_back(lastItem);
           parent = lastItem;
           placed = true;
         }
       } else if (n < m) {
-        if (n >= 2 && (m - n) % 2 == 0 && SamePrefix(code, lastCode, n - 2)) {
+        if (n >= 2 && (m - n) % 2 == 0 && SamePrefix(code, *lastCode, n - 2)) {
           ancestors.resize(ancestors.size() - static_cast<std::size_t>((m - n) / 2));
           parent = ancestors.back();
           placed = true;
@@ -68,8 +70,9 @@ void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& att
       }
       if (placed) {
         const HTREEITEM item = tree.InsertItem(row.reader.TakeText(row.name), 1, 1, parent ? parent : TVI_ROOT, TVI_LAST);
-        lastCode = row.reader.TakeText(row.grade);
-        attach(item, row.reader.Number(row.id), lastCode);
+        const ItemSortData* record =
+            sorttree::AttachRecord(tree, item, row.reader.Number(row.id), row.reader.TakeText(row.grade));
+        lastCode = record ? &record->strGrade : &noCode;  // never null: the item was just inserted
         lastItem = item;
       }
       set->MoveNext();

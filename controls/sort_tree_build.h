@@ -3,17 +3,12 @@
 // placed with a stack of ancestors in one pass.
 #pragma once
 
-#include <functional>
-
-#include "platform/afx/cstring.h"
 #include "platform/afx/tree_ctrl.h"
-
-// Called for every item placed, root included, to attach the item's record.
-using AttachSortRecord = std::function<void(HTREEITEM item, long nSortID, const CString& strGrade)>;
 
 // Fills `tree` (whose window exists) from [Sort] with the two queries on the shared recordset
 // over the shared connection: the root gets its text only, the other categories image and
-// selected image 1. Expands the root when `expandRoot`; selects nothing. Any database failure,
+// selected image 1; every item placed, root included, gets its record (sort_records.h).
+// Expands the root when `expandRoot`; selects nothing. Any database failure,
 // a NULL id, name or code among them and a [Sort] without the empty-code row, takes the
 // database error path (the process ends).
-void BuildSortTree(CTreeCtrl& tree, bool expandRoot, const AttachSortRecord& attach);
+void BuildSortTree(CTreeCtrl& tree, bool expandRoot);

@@ -8,11 +8,7 @@
 
 using sorttree::RecordOf;
 
-void CSelectGoodsDlg_TN::UpdateSortTree() {
-  BuildSortTree(m_treeSort, true, [this](HTREEITEM item, long nSortID, const CString& strGrade) {
-    sorttree::AttachRecord(m_treeSort, item, nSortID, strGrade);
-  });
-}
+void CSelectGoodsDlg_TN::UpdateSortTree() { BuildSortTree(m_treeSort, true); }
 
 void CSelectGoodsDlg_TN::OnSelchangedTree(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
   const HTREEITEM item = m_treeSort.GetSelectedItem();

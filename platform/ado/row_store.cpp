@@ -2,27 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/com/com_error.h"
 
 namespace ado::detail {
 namespace {
-
-// Grows a malloc'ed buffer of trivially copyable elements to hold at least `needed`.
-template <class T>
-void Grow(T*& buffer, std::size_t& capacity, std::size_t needed) {
-  if (needed <= capacity) return;
-  std::size_t next = capacity ? capacity : 256;
-  while (next < needed) next *= 2;
-  void* grown = std::realloc(static_cast<void*>(buffer), next * sizeof(T));
-  if (!grown) _com_issue_error(E_OUTOFMEMORY);
-  buffer = static_cast<T*>(grown);
-  capacity = next;
-}
 
 char* PutVarint(char* p, std::uint64_t value) {
   while (value >= 0x80) {
@@ -102,31 +93,55 @@ inline ValueView ValueOf(sqlite3_stmt* statement, int column) {
 
 ValueView ColumnValue(sqlite3_stmt* statement, int column) { return ValueOf(statement, column); }
 
-RowStore::~RowStore() {
-  std::free(m_arena);
-  std::free(m_rowStart);
+namespace {
+constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
+constexpr std::size_t kLargestBlock = std::size_t{32} << 20;
+}  // namespace
+
+RowStore::~RowStore() { FreeBlocks(0); }
+
+void RowStore::FreeBlocks(std::size_t keep) {
+  for (std::size_t i = keep; i < m_blocks.size(); ++i) std::free(m_blocks[i].bytes);
+  m_blocks.resize(std::min(keep, m_blocks.size()));
 }
 
 void RowStore::Reset(int columns) {
-  if (m_arenaCapacity + m_rowCapacity * sizeof *m_rowStart > kKeptBytes) {
-    std::free(m_arena);
-    std::free(m_rowStart);
-    m_arena = nullptr;
-    m_rowStart = nullptr;
-    m_arenaCapacity = m_rowCapacity = 0;
+  // The last block, as a rule the largest, is kept alone while it and the offsets are small enough.
+  if (!m_blocks.empty()) {
+    std::swap(m_blocks.front(), m_blocks.back());
+    FreeBlocks(1);
   }
-  m_arenaSize = m_rows = 0;
+  const std::size_t rowStartBytes = m_rowStarts.size() * sizeof(const char*) << kRowShift;
+  if ((m_blocks.empty() ? 0 : m_blocks.front().capacity) + rowStartBytes > kKeptBytes) {
+    FreeBlocks(0);
+    m_rowStarts.clear();
+  }
+  m_write = m_limit = m_rowOpen = m_blocks.empty() ? nullptr : m_blocks.front().bytes;
+  if (!m_blocks.empty()) m_limit += m_blocks.front().capacity;
+  m_rows = 0;
   m_columns = columns;
   m_lastRow = SIZE_MAX;
 }
 
-void RowStore::ReserveBytes(std::size_t more) { Grow(m_arena, m_arenaCapacity, m_arenaSize + more); }
+void RowStore::NextBlock(std::size_t more) {
+  const std::size_t open = static_cast<std::size_t>(m_write - m_rowOpen);
+  std::size_t capacity = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().capacity * 2, kLargestBlock);
+  if (capacity < open + more) capacity = open + more;
+  m_blocks.reserve(m_blocks.size() + 1);  // before the block: a failure leaks nothing
+  char* bytes = static_cast<char*>(std::malloc(capacity));
+  if (!bytes) _com_issue_error(E_OUTOFMEMORY);
+  if (open) std::memcpy(bytes, m_rowOpen, open);
+  m_blocks.push_back({bytes, capacity});
+  m_rowOpen = bytes;
+  m_write = bytes + open;
+  m_limit = bytes + capacity;
+}
 
 inline void RowStore::AppendCell(const ValueView& value) {
   // At most a tag, a 10-byte varint and the bytes.
   if (value.bytes.size() > std::numeric_limits<std::uint32_t>::max()) _com_issue_error(E_OUTOFMEMORY);
-  if (m_arenaCapacity - m_arenaSize < 11 + value.bytes.size()) ReserveBytes(11 + value.bytes.size());
-  char* p = m_arena + m_arenaSize;
+  if (static_cast<std::size_t>(m_limit - m_write) < 11 + value.bytes.size()) NextBlock(11 + value.bytes.size());
+  char* p = m_write;
   *p++ = static_cast<char>(value.type);
   switch (value.type) {
     case CellType::Integer:
@@ -145,22 +160,29 @@ inline void RowStore::AppendCell(const ValueView& value) {
     case CellType::Null:
       break;
   }
-  m_arenaSize = static_cast<std::size_t>(p - m_arena);
+  m_write = p;
 }
 
 void RowStore::AppendRow(sqlite3_stmt* statement) {
   // The hot loop of every query: each cell straight from the engine's value into the arena, both
   // steps in line.
-  Grow(m_rowStart, m_rowCapacity, m_rows + 1);
-  m_rowStart[m_rows] = m_arenaSize;
+  if ((m_rows >> kRowShift) == m_rowStarts.size()) {
+    try {
+      m_rowStarts.push_back(std::make_unique_for_overwrite<const char*[]>(kRowMask + 1));
+    } catch (const std::bad_alloc&) {
+      _com_issue_error(E_OUTOFMEMORY);
+    }
+  }
+  m_rowOpen = m_write;
   for (int column = 0; column < m_columns; ++column) AppendCell(ValueOf(statement, column));
+  RowStart(m_rows) = m_rowOpen;
   ++m_rows;
 }
 
 void RowStore::Set(std::size_t row, int column, const ValueView& value) {
-  // Copies first: the new row goes to the end of the arena, which may move it.
+  // Copies first: the new row goes to the end of the arena (`value` may point into the old one).
   std::vector<OwnedValue> cells(static_cast<std::size_t>(m_columns));
-  const char* p = m_arena + m_rowStart[row];
+  const char* p = RowStart(row);
   for (int c = 0; c < m_columns; ++c) {
     ValueView v;
     p = ReadCell(p, &v);
@@ -171,9 +193,9 @@ void RowStore::Set(std::size_t row, int column, const ValueView& value) {
     cell.real = source.real;
     cell.bytes.assign(source.bytes.data(), source.bytes.size());
   }
-  const std::uint64_t start = m_arenaSize;
+  m_rowOpen = m_write;
   for (const OwnedValue& cell : cells) AppendCell(cell.View());
-  m_rowStart[row] = start;
+  RowStart(row) = m_rowOpen;
   m_lastRow = SIZE_MAX;
 }
 

@@ -4,17 +4,22 @@
 // the goods list takes about half of what a fixed cell per value took, which counts while the
 // snapshot and the grid it fills are alive together. Reading a value skips the cells before it
 // in its row, starting from the last cell read when the same row is read on to the right.
-// Both buffers grow by reallocation, which for large buffers remaps pages instead of copying.
-// Emptied for the next query, they are kept while they hold at most kKeptBytes together: a
-// recordset opened query after query (the module's shared one) then writes into pages it has,
-// instead of growing and faulting in fresh ones each time.
+// The arena is a chain of blocks, each twice the size of the one before: a row never moves once
+// written, so growing copies nothing and touches each byte once (a reallocated buffer copied its
+// rows at every doubling and faulted in both copies). A row lies whole in one block. The starts of
+// the rows lie in chunks of a fixed size, for the same reason. Emptied for the next query, the
+// last block and the chunks of row starts are kept while they hold at most kKeptBytes together:
+// a recordset opened query after query (the module's shared one) then writes into pages it has,
+// instead of faulting in fresh ones each time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -57,31 +62,42 @@ class RowStore {
   void AppendRow(sqlite3_stmt* statement);
 
   std::size_t RowCount() const { return m_rows; }
-  // The bytes of a Text or Blob view stay valid until the next Set or AppendRow. In line: every
+  // The bytes of a Text or Blob view stay valid until the next Reset: rows never move. In line: every
   // field read of every row comes here.
   inline ValueView Get(std::size_t row, int column) const;
   // The first cell of a row, for reading its cells in order with ReadCell.
-  const char* RowData(std::size_t row) const { return m_arena + m_rowStart[row]; }
+  const char* RowData(std::size_t row) const { return RowStart(row); }
   // Replaces one cell: the row is written anew at the end of the arena (`value` may point into
   // the store).
   void Set(std::size_t row, int column, const ValueView& value);
 
  private:
+  struct Block {
+    char* bytes;
+    std::size_t capacity;
+  };
   void AppendCell(const ValueView& value);
-  void ReserveBytes(std::size_t more);
+  // Starts a block with room for at least `more` bytes after the row being written, which moves
+  // there with it.
+  void NextBlock(std::size_t more);
+  void FreeBlocks(std::size_t keep);
 
-  char* m_arena = nullptr;
-  std::size_t m_arenaSize = 0, m_arenaCapacity = 0;
-  std::uint64_t* m_rowStart = nullptr;
-  std::size_t m_rowCapacity = 0;
+  std::vector<Block> m_blocks;  // the last one is written to
+  char* m_write = nullptr;      // where the next byte goes
+  char* m_limit = nullptr;      // the end of the last block
+  char* m_rowOpen = nullptr;    // the start of the row being written
+  static constexpr unsigned kRowShift = 12;
+  static constexpr std::size_t kRowMask = (std::size_t{1} << kRowShift) - 1;
+  const char*& RowStart(std::size_t row) const { return m_rowStarts[row >> kRowShift][row & kRowMask]; }
+  std::vector<std::unique_ptr<const char*[]>> m_rowStarts;
   std::size_t m_rows = 0;
   int m_columns = 0;
   // The last cell read and where the cell after it starts: reading on to the right in the same
   // row starts there, and the next column needs no skipping at all.
   mutable std::size_t m_lastRow = SIZE_MAX;
   mutable int m_lastColumn = 0;
-  mutable std::uint64_t m_lastOffset = 0;
-  mutable std::uint64_t m_nextOffset = 0;
+  mutable const char* m_lastCell = nullptr;
+  mutable const char* m_nextCell = nullptr;
 };
 
 // The varint at `p` (an integer's zig-zag form, or a length), and the byte after it.
@@ -123,21 +139,21 @@ inline ValueView RowStore::Get(std::size_t row, int column) const {
   const char* p;
   int at;
   if (row == m_lastRow && column > m_lastColumn) {
-    p = m_arena + m_nextOffset;
+    p = m_nextCell;
     at = m_lastColumn + 1;
   } else if (row == m_lastRow && column == m_lastColumn) {
-    p = m_arena + m_lastOffset;
+    p = m_lastCell;
     at = column;
   } else {
-    p = m_arena + m_rowStart[row];
+    p = RowStart(row);
     at = 0;
   }
   for (; at < column; ++at) p = ReadCell(p, nullptr);
   m_lastRow = row;
   m_lastColumn = column;
-  m_lastOffset = static_cast<std::uint64_t>(p - m_arena);
+  m_lastCell = p;
   ValueView v;
-  m_nextOffset = static_cast<std::uint64_t>(ReadCell(p, &v) - m_arena);
+  m_nextCell = ReadCell(p, &v);
   return v;
 }
 

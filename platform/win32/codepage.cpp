@@ -210,12 +210,19 @@ namespace {
 // lacks; otherwise either fails the conversion. A short text is converted on the stack and then
 // copied, so that a result that fits the string's own buffer allocates nothing (field values read
 // row after row are mostly such texts).
+// The code point of a three-byte character whose bytes are the low 24 bits of `w`, lead lowest
+// (the form already checked).
+inline unsigned ThreeByteCodePoint(std::uint32_t w) {
+  return (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+}
+
 template <bool Lossy>
 bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
   return Guarded(error, [&] {
     // All ASCII (codes, digits, most of SQL): the bytes as they stand.
     if (IsAscii(utf8)) {
-      out.assign(utf8);
+      out.clear();  // clear and append: a shorter path than assign, which allows for overlap
+      out.append(utf8);
       return true;
     }
     const Tables& t = tables();
@@ -233,12 +240,27 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
       // A run of three-byte characters, the form of every Chinese character, decoded in line:
       // a name is mostly one such run. The lead and both continuation bytes are checked at once;
       // the table has no code for a surrogate, so only the overlong forms need a check of their own.
+      // Two characters from one load while eight bytes remain, their codes stored at once.
+      while (std::endian::native == std::endian::little && end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u) break;
+        const unsigned first = ThreeByteCodePoint(static_cast<std::uint32_t>(w));
+        const unsigned second = ThreeByteCodePoint(static_cast<std::uint32_t>(w >> 24));
+        const std::uint16_t a = toGbk[first], b = toGbk[second];
+        if (a <= 0xFF || b <= 0xFF || first < 0x800 || second < 0x800) break;
+        const std::uint32_t both = static_cast<std::uint32_t>(a >> 8 | (a & 0xFF) << 8) |
+                                   static_cast<std::uint32_t>(b >> 8 | (b & 0xFF) << 8) << 16;
+        std::memcpy(o, &both, 4);
+        o += 4;
+        p += 6;
+      }
       while (end - p >= 3) {
         std::uint32_t w;  // the three bytes, lead lowest; a fourth byte above them is ignored
         if (std::endian::native == std::endian::little && end - p >= 4) std::memcpy(&w, p, 4);
         else w = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
         if ((w & 0xC0C0F0u) != 0x8080E0u) break;
-        const unsigned cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+        const unsigned cp = ThreeByteCodePoint(w);
         const std::uint16_t code = toGbk[cp];
         if (code <= 0xFF || cp < 0x800) break;
         o[0] = static_cast<char>(code >> 8);
@@ -271,8 +293,10 @@ bool Utf8ToGbkInto(std::string_view utf8, std::string& out, DWORD& error) {
       if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
       *o++ = static_cast<char>(code & 0xFF);
     }
-    if (small) out.assign(scratch, static_cast<size_t>(o - scratch));
-    else {
+    if (small) {
+      out.clear();
+      out.append(scratch, static_cast<size_t>(o - scratch));
+    } else {
       out.resize(static_cast<size_t>(o - begin));
       out.shrink_to_fit();  // a text kept for long (an item's name) holds no spare room
     }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/afx/cstring.h"
@@ -105,10 +110,60 @@ TEST(Codepage, OneNonAsciiCharacterIsFoundAtAnyPlace) {
     }
 }
 
+// One conversion by iconv itself; nullopt when iconv refuses it.
+std::optional<std::string> ByIconv(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char out[16];
+  char* src = const_cast<char*>(in.data());
+  char* dst = out;
+  size_t srcLeft = in.size(), dstLeft = sizeof out;
+  const bool done = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0 &&
+                    iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!done) return std::nullopt;
+  return std::string(out, sizeof out - dstLeft);
+}
+
+// The tables against iconv's own answers: every code point of the BMP into code page 936 (the
+// UTF-8 readers agree with this one, below), and every one- and two-byte code out of it.
+TEST(Codepage, TablesGiveIconvsAnswerForEveryCodePointAndCode) {
+  int mismatches = 0;
+  for (char32_t cp = 1; cp < 0x10000 && mismatches < 5; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const char16_t unit = static_cast<char16_t>(cp);
+    const std::optional<std::string> expected =
+        ByIconv("CP936", "UTF-16LE", std::string_view(reinterpret_cast<const char*>(&unit), 2));
+    std::string gbk;
+    DWORD error = 0;
+    const bool converted = win32::Utf16ToGbk(std::u16string(1, unit), gbk, error);
+    if (converted != expected.has_value() || (converted && gbk != *expected)) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+      ++mismatches;
+    }
+  }
+  for (int code = 1; code <= 0xFEFE && mismatches < 10; ++code) {
+    const std::string gbk = code < 0x100 ? std::string(1, static_cast<char>(code))
+                                         : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    if (code >= 0x100 && (!win32::IsGbkLeadByte(static_cast<unsigned char>(code >> 8)) || (code & 0xFF) < 0x40))
+      continue;
+    const std::optional<std::string> expected = ByIconv("UTF-16LE", "CP936", gbk);
+    std::u16string utf16;
+    DWORD error = 0;
+    const bool converted = win32::GbkToUtf16(gbk, utf16, error);
+    const bool same = converted && expected && utf16.size() * 2 == expected->size() &&
+                      std::memcmp(utf16.data(), expected->data(), expected->size()) == 0;
+    if (converted != expected.has_value() || (converted && !same)) {
+      ADD_FAILURE() << "code 0x" << std::hex << code;
+      ++mismatches;
+    }
+  }
+}
+
 // The UTF-8 reader against the UTF-16 one, which decodes nothing: every code point, alone and
 // between ASCII and Chinese neighbours (the reader has a path for runs of ASCII and one for
-// three-byte characters), strict and lossy; and the broken forms, which only the strict reader
-// refuses.
+// three-byte characters, two at a time where it can), strict and lossy; and the broken forms,
+// which only the strict reader refuses.
 TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
   int mismatches = 0;
   for (char32_t cp = 1; cp < 0x110000 && mismatches < 5; ++cp) {
@@ -125,7 +180,8 @@ TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
     const bool mapped = win32::Utf16ToGbk(utf16, expected, error);
     for (const auto& [before, after] : {std::pair<std::string, std::string>{"", ""},
                                         {"0102030405", "abcdefghij"},
-                                        {"\xE8\xB4\xA7", "\xE7\x89\xA9"}}) {  // 货 ... 物
+                                        {"\xE8\xB4\xA7", "\xE7\x89\xA9"},     // 货 ... 物
+                                        {"", "\xE8\xB4\xA7\xE7\x89\xA9"}}) {  // ... 货物
       const std::string in = before + kvtest::Utf8Of(cp) + after;
       std::string strict, lossy, prefix, suffix;
       ASSERT_TRUE(win32::Utf8ToGbk(before, prefix, error) && win32::Utf8ToGbk(after, suffix, error));
@@ -150,7 +206,13 @@ TEST(Codepage, Utf8ReadingAgreesWithUtf16ForEveryCodePoint) {
       {"lead without continuation", "\xE8" "ab", "?ab"},
       {"continuation alone", "\x80\x80\x80\x80\x80\x80\x80\x80\x80", "?????????"},
   };
-  for (const Broken& b : broken) {
+  std::vector<Broken> cases(std::begin(broken), std::end(broken));
+  // Overlong forms beside Chinese characters, where two characters are read at once.
+  cases.push_back(
+      {"overlong before Chinese characters", "\xE0\x82\xA7\xE8\xB4\xA7\xE7\x89\xA9", "???\xBB\xF5\xCE\xEF"});
+  cases.push_back(
+      {"overlong between Chinese characters", "\xE8\xB4\xA7\xE0\x82\xA7\xE7\x89\xA9", "\xBB\xF5???\xCE\xEF"});
+  for (const Broken& b : cases) {
     std::string out;
     DWORD error = 0;
     EXPECT_FALSE(win32::Utf8ToGbk(b.utf8, out, error)) << b.name;
