@@ -362,9 +362,10 @@ Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::op
 }
 
 bool Session::PlanOutdated(const pg_result* result) {
-  // "cached plan must not change result type": a column of its tables came or went.
+  // "cached plan must not change result type": a column of its tables came or went; or the
+  // statement is gone (something between the host and the server dropped it).
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  return state && std::strcmp(state, "0A000") == 0;
+  return state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
 }
 
 Result Session::ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {

@@ -122,10 +122,11 @@ class Session {
                         const Prepared* prepared = nullptr);
   // Runs a text the module sends again and again with other keys (key_list_parameter.h) as a
   // statement prepared on this connection: planned once, not at every batch of a list's cells.
-  // A prepared statement the server refuses since its tables changed is dropped and the text
-  // runs as it stands.
+  // A prepared statement the server refuses since its tables changed, or no longer knows, is
+  // forgotten and the text runs as it stands.
   Result ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
-  // Whether a failed result says that a prepared statement's tables changed under it.
+  // Whether a failed result says that a prepared statement's tables changed under it, or that the
+  // server no longer knows it.
   static bool PlanOutdated(const pg_result* result);
   void UndoStatement() noexcept;  // back to the statement's savepoint, when the statement failed
   // Waits until a result can be read without blocking; false when the bound passed first.

@@ -212,6 +212,11 @@ TEST_F(PgProviderTest, KeyBatchesArePlannedOnceAndFollowATableThatChanges) {
   EXPECT_EQ(read("2"), "A2 -note");
   EXPECT_EQ(read("-5,999"), "-note");
   EXPECT_EQ(prepared(), 1) << "one statement for every batch";
+  // A statement the server forgot (a pooler between host and server drops them) is made again.
+  session->Execute("DEALLOCATE ALL");
+  EXPECT_EQ(read("3"), "A3 -note");
+  EXPECT_EQ(read("1"), "A1 -note");
+  EXPECT_EQ(prepared(), 1);
 
   db->Exec("ALTER TABLE \"Goods\" ADD COLUMN \"sNote_Gd\" text");
   EXPECT_EQ(read("1,2"), "A1 A2 +note");
