@@ -19,11 +19,11 @@ PaintWatch::~PaintWatch() {
 }
 
 bool PaintWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Paint || m_inPaint || m_painted) return false;
+  if (event->type() != QEvent::Paint || m_inPaint || m_ended) return false;
   // The paint is delivered from here, through the widget's other filters (a scroll area paints
   // its viewport from one), so that its end is known: everything it did on the way (the cells
   // it fetched included), and none of the work it set going (such as a list's next slice).
-  m_painted = m_inPaint = true;
+  m_inPaint = true;
   QCoreApplication::sendEvent(watched, event);
   m_inPaint = false;
   m_ended = true;

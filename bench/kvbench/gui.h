@@ -24,7 +24,7 @@ class PaintWatch : public QObject {
   explicit PaintWatch(QWidget* widget);
   ~PaintWatch() override;
   // Forgets the paints so far.
-  void Arm() { m_painted = m_ended = false; }
+  void Arm() { m_ended = false; }
   // Runs the event loop until the widget has painted since Arm (fails after 120 s). Returns when
   // that paint returned.
   Clock::time_point Wait();
@@ -34,7 +34,6 @@ class PaintWatch : public QObject {
 
  private:
   QPointer<QWidget> m_widget;
-  bool m_painted = false;
   bool m_ended = false;
   bool m_inPaint = false;
   Clock::time_point m_endedAt;

@@ -133,13 +133,22 @@ bool BareFetch(PGconn* conn, long rows, std::vector<long>& ids) {
 
 void BareCloseCursor(PGconn* conn) { Run(conn, "ROLLBACK"); }
 
-std::string BareKeysCondition(const long* ids, std::size_t count) {
-  std::string condition = "\"nID_Gd\" = ANY('{";
+namespace {
+
+// The ids as an array literal, "{1,2}".
+std::string KeyList(const long* ids, std::size_t count) {
+  std::string list = "{";
   for (std::size_t i = 0; i < count; ++i) {
-    if (i) condition += ',';
-    condition += std::to_string(ids[i]);
+    if (i) list += ',';
+    list += std::to_string(ids[i]);
   }
-  return condition + "}')";
+  return list + "}";
+}
+
+}  // namespace
+
+std::string BareKeysCondition(const long* ids, std::size_t count) {
+  return "\"nID_Gd\" = ANY('" + KeyList(ids, count) + "')";
 }
 
 void BareCells(PGconn* conn, const std::string& prefix, const long* ids, std::size_t count, Sink& sink) {
@@ -153,8 +162,7 @@ void BareCells(PGconn* conn, const std::string& prefix, const long* ids, std::si
     if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
       throw std::runtime_error(std::string("bare read: ") + PQerrorMessage(conn));
   }
-  const std::string condition = BareKeysCondition(ids, count);
-  const std::string keys = condition.substr(condition.find('{'), condition.rfind('}') - condition.find('{') + 1);
+  const std::string keys = KeyList(ids, count);
   const char* values[] = {keys.c_str()};
   const Result r(PQexecPrepared(conn, name.c_str(), 1, values, nullptr, nullptr, 0), &PQclear);
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
