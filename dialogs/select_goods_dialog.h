@@ -78,6 +78,8 @@ class KV_API CSelectGoodsDlg_TN : public CDialog, public IVeloraGrid, public IVe
   void OnGridCellTextLink(CVeloraGrid* pGrid, int nRow, int nCol) override;
   // The list's cells, read by goods id for the rows the list needs.
   void OnGridFetchRows(CVeloraGrid* pGrid, const std::vector<int>& rows) override;
+  // The same cells, asked for ahead of the paint that will need them.
+  void OnGridFetchAhead(CVeloraGrid* pGrid, const std::vector<int>& rows) override;
 
   afx_msg void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnButtonSelect();

@@ -52,6 +52,20 @@ void WriteListRow(CVeloraGrid& grid, int row, _RecordsetPtr& set, const ListFiel
     grid.SetCellValue(row, 6 + i, GetFieldDecimalTextAt(set, fields.prices[i], -1, false, true));
 }
 
+// The ids of these list rows, sorted once.
+selectgoods::BatchRows ListBatch(const CVeloraGrid& grid, const std::vector<int>& rows) {
+  std::vector<std::pair<long, int>> idRows;
+  idRows.reserve(rows.size());
+  for (const int row : rows) idRows.emplace_back(static_cast<long>(grid.GetRowData(row)), row);
+  return selectgoods::BatchRows(std::move(idRows));
+}
+
+// The query of a batch's cells on the shared connection.
+CString BatchQuery(const selectgoods::BatchRows& batch) {
+  const std::vector<long>& ids = batch.Ids();
+  return selectgoods::CellQuery(ado::KeyCursor::KeysCondition(KVCtn().operator->(), "nID_Gd", ids.data(), ids.size()));
+}
+
 }  // namespace
 
 void CSelectGoodsDlg_TN::UpdateGrid() {
@@ -70,6 +84,9 @@ void CSelectGoodsDlg_TN::UpdateGrid() {
                            _bstr_t(query.condition.GetString()), _bstr_t(order.GetString()), sortLimit);
     AppendListIds(kFirstScreenIds, Clock::now() + kFirstScreenTime);
   });
+  // A new list shows its first rows: on a server book their cells are on their way while the
+  // list is laid out and its paint comes.
+  m_gridGoods.FetchAhead(1);
   m_gridGoods.ReDraw();
   // The slices start once the first screen has painted (its cells are asked for then), or after
   // a short wait when the list paints nothing.
@@ -105,18 +122,17 @@ void CSelectGoodsDlg_TN::OnTimer(UINT_PTR nIDEvent) {
   if (!m_listIds->IsOpen()) KillTimer(nIDEvent);
 }
 
+void CSelectGoodsDlg_TN::OnGridFetchAhead(CVeloraGrid* /*pGrid*/, const std::vector<int>& rows) {
+  ado::KeyCursor::ReadAhead(KVCtn().operator->(), _bstr_t(BatchQuery(ListBatch(m_gridGoods, rows)).GetString()));
+}
+
 void CSelectGoodsDlg_TN::OnGridFetchRows(CVeloraGrid* /*pGrid*/, const std::vector<int>& rows) {
   StartFillSlices();
   // A goods item deleted since the click is not found: its row keeps its id and shows empty.
-  std::vector<std::pair<long, int>> idRows;
-  idRows.reserve(rows.size());
-  for (const int row : rows) idRows.emplace_back(static_cast<long>(m_gridGoods.GetRowData(row)), row);
-  const selectgoods::BatchRows batch(std::move(idRows));
-  const std::vector<long>& ids = batch.Ids();
+  const selectgoods::BatchRows batch = ListBatch(m_gridGoods, rows);
   GuardDatabase([&] {
     _RecordsetPtr& set = KVSet();
-    const std::string condition = ado::KeyCursor::KeysCondition(KVCtn().operator->(), "nID_Gd", ids.data(), ids.size());
-    OpenQuery(set, selectgoods::CellQuery(condition), KVCtn());
+    OpenQuery(set, BatchQuery(batch), KVCtn());
     std::optional<ListFields> fields;  // looked up at the first row, as the reads of a row would
     while (!set->IsEOF()) {
       if (!fields) fields.emplace(set);

@@ -258,4 +258,14 @@ std::string KeyCursor::KeysCondition(const _Connection* connection, const char* 
   return std::string(field) + " IN (" + list + ")";
 }
 
+void KeyCursor::ReadAhead(_Connection* connection, const _bstr_t& sql) noexcept {
+  pg::Session* session = connection ? connection->Server() : nullptr;
+  if (!session) return;
+  try {
+    session->SendAhead(sql.Utf8());
+  } catch (...) {
+    // a text that cannot be carried over runs, and fails, at the Open
+  }
+}
+
 }  // namespace ado

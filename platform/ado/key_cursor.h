@@ -61,6 +61,11 @@ class KeyCursor {
   // server book. An empty list finds nothing.
   static std::string KeysCondition(const _Connection* connection, const char* field, const long* keys,
                                    std::size_t count);
+  // Sends a query of the rows of some keys (its condition written by KeysCondition) on a server
+  // book and returns at once, so that the server reads them while the caller goes on; the next
+  // _Recordset::Open of the same text on that connection takes the answer. Nothing on a book file,
+  // whose reads wait for no one. Never throws: a failure shows at the Open.
+  static void ReadAhead(_Connection* connection, const _bstr_t& sql) noexcept;
 
  private:
   // Open's work on a UTF-8 text; `walk`: its second column is the condition the rows must meet.

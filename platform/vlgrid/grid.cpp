@@ -33,6 +33,7 @@ void CVeloraGrid::SetInterface(IVeloraGrid* pInterface) { m_control->SetInterfac
 IVeloraGrid* CVeloraGrid::GetInterface() const { return m_control->Interface(); }
 
 void CVeloraGrid::SetRowSource(IVeloraGridSource* pSource) { m_control->Fetch().SetSource(pSource); }
+void CVeloraGrid::FetchAhead(int nRow) { m_control->Fetch().Announce(nRow); }
 
 void CVeloraGrid::SetRows(int nRows) {
   const int before = GetRows();

@@ -85,6 +85,9 @@ class IVeloraGridSource {
   // Fill the cells of these rows (ascending, all waiting until now) with SetCellValue. A row left
   // unfilled shows empty cells; the grid asks for no row twice.
   virtual void OnGridFetchRows(CVeloraGrid* pGrid, const std::vector<int>& rows) = 0;
+  // These rows will be asked for soon, as they are (FetchAhead): a source whose reads wait can
+  // start them now. The rows still wait.
+  virtual void OnGridFetchAhead(CVeloraGrid* /*pGrid*/, const std::vector<int>& /*rows*/) {}
 
  protected:
   ~IVeloraGridSource() = default;
@@ -110,6 +113,9 @@ class CVeloraGrid : public CWnd {
   // read (GetCellValue). SetCellValue on a row fills it: it waits no more. A row's cells come once;
   // CreateData keeps the source.
   void SetRowSource(IVeloraGridSource* pSource);
+  // Tells the source (OnGridFetchAhead) which rows a need of nRow would ask it for now, such as
+  // the rows of the next paint when they are known before it; nothing when nRow does not wait.
+  void FetchAhead(int nRow);
 
   // Row count including row 0; below 1 counts as 1. Growing adds empty rows (row data 0) at the
   // end, shrinking drops rows from the end; the rows that stay keep their cells and data.

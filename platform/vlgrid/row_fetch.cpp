@@ -27,6 +27,13 @@ void RowFetch::CollectBatch(int row, std::vector<int>& rows) const {
     if (m_store.IsWaiting(r)) rows.push_back(r);
 }
 
+void RowFetch::Announce(int row) {
+  if (!m_source || m_filling || !m_store.IsWaiting(row)) return;
+  std::vector<int> rows;
+  CollectBatch(row, rows);
+  m_source->OnGridFetchAhead(&m_grid, rows);
+}
+
 void RowFetch::Need(int row) {
   if (!m_source || m_filling || !m_store.IsWaiting(row)) return;
   std::vector<int> rows;

@@ -22,6 +22,8 @@ class RowFetch {
   // When `row` waits for its cells: it and the waiting rows of its batch stop waiting and go to
   // the source. Nothing while the source is at work (its own reads see what is there).
   void Need(int row);
+  // Hands the source the batch Need(row) would take now, ahead; the rows still wait.
+  void Announce(int row);
   // True while the source fills rows: those changes need no repaint of their own, since no view
   // has shown these rows yet.
   bool Filling() const { return m_filling; }

@@ -7,5 +7,6 @@ set(KV_PG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pg_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pg_recordset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pg_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pg_session_ahead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_translation.cpp
 )

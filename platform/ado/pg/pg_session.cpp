@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <thread>
 
 #include "platform/ado/ado.h"
@@ -140,6 +141,7 @@ bool Session::IsAlive() const {
 void Session::Drop() {
   if (m_conn) PQfinish(m_conn);
   m_conn = nullptr;
+  m_ahead.reset();     // its answer went with the connection
   m_prepared.clear();  // they went with the connection
   m_lost = true;
 }
@@ -185,6 +187,8 @@ bool Session::AwaitResult(Clock::time_point until) {
 
 Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                           bool simpleProtocol, const Prepared* prepared) {
+  DiscardAhead();  // its answer comes first; reading it may find the connection broken
+  if (!m_conn) return Result(PQmakeEmptyPGresult(nullptr, PGRES_FATAL_ERROR));
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
@@ -231,6 +235,7 @@ void Session::RaiseUnanswered() const {
 
 Result Session::Run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                     const Prepared* prepared) {
+  DiscardAhead();
   if (!m_conn && !m_lost) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
@@ -272,13 +277,22 @@ Result Session::Run(const std::string& sql, const std::vector<std::optional<std:
 
 void Session::RunPlain(const char* sql) { Run(sql, {}); }
 
+void Session::RaiseBroken() {
+  const std::string message = Masked(PQerrorMessage(m_conn), m_parameters);
+  Drop();
+  Raise(E_FAIL, std::string(m_inTransaction ? kLostInTransaction + std::string(": ") : "") + message);
+}
+
 std::vector<Result> Session::RunPipelined(std::initializer_list<Command> commands) {
+  DiscardAhead();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
-  const auto broken = [this] {
-    const std::string message = Masked(PQerrorMessage(m_conn), m_parameters);
-    Drop();
-    Raise(E_FAIL, std::string(m_inTransaction ? kLostInTransaction + std::string(": ") : "") + message);
-  };
+  const std::span<const Command> sent(commands.begin(), commands.size());
+  SendPipelined(sent);
+  return AnswerPipelined(sent);
+}
+
+void Session::SendPipelined(std::span<const Command> commands) {
+  const auto broken = [this] { RaiseBroken(); };
   if (PQenterPipelineMode(m_conn) != 1) broken();
   std::vector<const char*> values;
   for (const Command& c : commands) {
@@ -294,6 +308,10 @@ std::vector<Result> Session::RunPipelined(std::initializer_list<Command> command
     if (sent != 1) broken();
   }
   if (PQpipelineSync(m_conn) != 1) broken();
+}
+
+std::vector<Result> Session::AnswerPipelined(std::span<const Command> commands) {
+  const auto broken = [this] { RaiseBroken(); };
   // Each command's result is followed by a null one; the sync's own ends the pipeline.
   const auto until = Clock::now() + std::chrono::milliseconds(m_statementTimeoutMs + kAnswerGraceMs);
   const auto next = [&]() -> Result {
@@ -368,19 +386,25 @@ bool Session::PlanOutdated(const pg_result* result) {
   return state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
 }
 
+bool Session::NamePrepared(const std::string& sql, std::string& name, bool& prepare) {
+  if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
+    name = found->second;
+    prepare = false;
+    return true;
+  }
+  if (m_prepared.size() >= kMostPrepared) return false;
+  name = "kv_statement_" + std::to_string(++m_preparedSerial);
+  prepare = true;
+  return true;
+}
+
 Result Session::ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters) {
   if (!m_conn && !m_lost) Raise(AdoError(adErrObjectClosed), "The connection is closed.");
   ReopenIfBroken();  // a new connection has nothing prepared
   std::string name;
   Prepared prepared{nullptr, false};
-  if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
-    prepared.name = found->second.c_str();
-  } else if (m_prepared.size() < kMostPrepared) {
-    name = "kv_statement_" + std::to_string(++m_preparedSerial);
-    prepared = {name.c_str(), true};
-  } else {
-    return Execute(sql, parameters);
-  }
+  if (!NamePrepared(sql, name, prepared.prepare)) return Execute(sql, parameters);
+  prepared.name = name.c_str();
   // Inside a transaction (the read cursor's too) a statement that fails must not end it.
   if (m_inTransaction || m_readCursor) return RunInSavepoint(sql, parameters, &prepared);
   return Run(sql, parameters, &prepared);
@@ -404,7 +428,11 @@ Result Session::Execute(const std::string& sql, const std::vector<std::optional<
 
 Result Session::ExecuteModuleSql(std::string_view sql) {
   std::string server = TranslateSql(sql, m_catalog);
-  if (std::string keys; LiftKeyList(server, keys)) return ExecutePrepared(server, {keys});
+  if (std::string keys; LiftKeyList(server, keys)) {
+    const std::vector<std::optional<std::string>> parameters{std::move(keys)};
+    if (Result ahead = TakeAhead(server, parameters)) return ahead;
+    return ExecutePrepared(server, parameters);
+  }
   Result result = Execute(server);
   // A statement that changed the schema changes the names the texts may use.
   const char* status = PQcmdStatus(result.get());
@@ -471,6 +499,7 @@ Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   // last one's rows. The session plans cursors for their first rows (Connect). Inside the
   // caller's transaction it reads there, and goes with it.
   const std::string script = ReadCursorScript(TranslateSql(sql, m_catalog), firstRows, m_inTransaction);
+  DiscardAhead();
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
   Result result = RoundTrip(script, {}, /*simpleProtocol=*/true);
@@ -498,6 +527,7 @@ Result Session::FetchReadCursor(long rows) {
 }
 
 void Session::CloseReadCursor() noexcept {
+  DiscardAhead();
   if (!m_readCursor || !m_conn) return;
   m_readCursor = false;
   // Read only: nothing to keep. In the caller's transaction only the cursor goes. A server that

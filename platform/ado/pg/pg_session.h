@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,12 @@ class Session {
   Result Execute(const std::string& sql, const std::vector<std::optional<std::string>>& parameters = {});
   // The module's SQL text carried over (sql_translation.h), then run.
   Result ExecuteModuleSql(std::string_view sql);
+  // Sends a text of the module's that reads the rows of a list of keys (key_list_parameter.h) and
+  // returns at once: the server answers while the caller goes on. The next ExecuteModuleSql of the
+  // same text takes that answer when it is one of rows; any other statement first waits for it
+  // and drops it. Nothing for any other text. Never throws: a failure shows when the text runs,
+  // as if it had not been sent ahead.
+  void SendAhead(std::string_view sql) noexcept;
 
   // BEGIN, then the book's write lock (a transaction-scoped advisory lock): writers of one book
   // queue for it, readers never wait. Refuses a nested transaction.
@@ -114,6 +121,30 @@ class Session {
   // results in order, unchecked. After a failed command the server skips the rest
   // (PGRES_PIPELINE_ABORTED). Raises when the connection broke or the server did not answer.
   std::vector<Result> RunPipelined(std::initializer_list<Command> commands);
+  // RunPipelined's two halves: what it sends, and what it waits for.
+  void SendPipelined(std::span<const Command> commands);
+  std::vector<Result> AnswerPipelined(std::span<const Command> commands);
+  // Drops the connection found broken and raises with libpq's message.
+  [[noreturn]] void RaiseBroken();
+  // A statement sent ahead of its run (SendAhead): what was sent, in a pipeline of its own, the
+  // commands pointing into the texts kept here.
+  struct Ahead {
+    std::string sql;  // carried over
+    std::vector<std::optional<std::string>> parameters;
+    std::string name;
+    Prepared prepared{nullptr, false};
+    std::vector<Command> commands;
+    bool inSavepoint = false;
+  };
+  // The answer sent ahead for this text and key list when it is one of rows; null otherwise.
+  // The answer is taken either way; raises, as the statement would, when the server did not
+  // answer it in time or the connection broke.
+  Result TakeAhead(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  // Waits for the answer sent ahead, if any, and drops it. Never throws.
+  void DiscardAhead() noexcept;
+  // The answer to `ahead` as its statement's result: rows, or null after a failure (undone
+  // inside a transaction).
+  Result Settle(Ahead& ahead);
   // The result when it is one of rows or of a command; else raises with the server's message.
   Result Checked(Result result);
   // Inside a transaction: the statement between a savepoint and its release, in one round trip;
@@ -125,6 +156,9 @@ class Session {
   // A prepared statement the server refuses since its tables changed, or no longer knows, is
   // forgotten and the text runs as it stands.
   Result ExecutePrepared(const std::string& sql, const std::vector<std::optional<std::string>>& parameters);
+  // The name `sql` runs by on this connection: the one it was prepared by, or a new one with
+  // `prepare` set. False when the connection keeps as many prepared texts as it may.
+  bool NamePrepared(const std::string& sql, std::string& name, bool& prepare);
   // Whether a failed result says that a prepared statement's tables changed under it, or that the
   // server no longer knows it.
   static bool PlanOutdated(const pg_result* result);
@@ -159,6 +193,7 @@ class Session {
   // The statements prepared on the current connection: text -> name. A new connection has none.
   std::map<std::string, std::string> m_prepared;
   unsigned m_preparedSerial = 0;
+  std::unique_ptr<Ahead> m_ahead;
 };
 
 }  // namespace ado::pg

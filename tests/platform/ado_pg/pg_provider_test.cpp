@@ -242,6 +242,77 @@ TEST_F(PgProviderTest, KeyBatchesArePlannedOnceAndFollowATableThatChanges) {
   EXPECT_EQ(read("1"), "A1 +note");
 }
 
+// A batch sent ahead is answered while the caller goes on: the run of the same text takes that
+// answer (the server ran it once); any other statement in between drops it, so that no run sees
+// rows older than the statements before it; a batch that fails ahead fails as it would have,
+// and the transaction around it goes on.
+TEST_F(PgProviderTest, ABatchSentAheadIsTakenByItsOwnRunAndDroppedByAnyOther) {
+  auto session = Connect();
+  const auto batch = [](const char* keys) {
+    return std::string("SELECT * FROM Goods WHERE nID_Gd = ANY('{") + keys + "}') ORDER BY nID_Gd";
+  };
+  const auto read = [&](const char* keys) {
+    Recordset rows;
+    EXPECT_TRUE(rows.Open(*session, batch(keys), false));
+    std::string found;
+    for (; !rows.AtEnd(); rows.MoveNext(session.get())) {
+      const _variant_t spec = rows.Read(rows.ColumnNamed("sSpec_Gd"));
+      found += std::string(static_cast<const char*>(_bstr_t(rows.Read(rows.ColumnNamed("sCode_Gd"))))) + ":" +
+               (spec.IsNull() ? "-" : static_cast<const char*>(_bstr_t(spec))) + " ";
+    }
+    return found;
+  };
+  const auto executions = [&] {
+    Recordset count;
+    EXPECT_TRUE(
+        count.Open(*session, "SELECT sum(generic_plans + custom_plans) AS n FROM pg_prepared_statements", true));
+    return static_cast<int>(count.Read(0));
+  };
+  const std::string backend = PQgetvalue(session->Execute("SELECT pg_backend_pid()").get(), 0, 0);
+  const auto serverGot = [&](const char* text) {  // the session's last statement, seen from outside
+    for (int look = 0; look < 1000; ++look) {
+      if (db->Query("SELECT query FROM pg_stat_activity WHERE pid = " + backend).find(text) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  session->SendAhead(batch("1,3"));
+  EXPECT_TRUE(serverGot("ANY($1)")) << "sent before its run";
+  EXPECT_EQ(read("1,3"), "A1:M6 A3:W8 ");
+  EXPECT_EQ(executions(), 1) << "the run took the answer sent ahead";
+
+  session->SendAhead(batch("2"));
+  Recordset write;
+  EXPECT_FALSE(write.Open(*session, "UPDATE Goods SET sSpec_Gd='S2' WHERE nID_Gd=2", false));
+  EXPECT_EQ(read("2"), "A2:S2 ") << "the answer from before the update is not shown";
+  session->SendAhead(batch("2"));
+  EXPECT_EQ(read("1"), "A1:M6 ") << "another batch's run";
+
+  // Inside the read cursor's transaction.
+  db->Exec(
+      "INSERT INTO \"Sort\" (\"nID_Sort\", \"sName_Sort\", \"sGrade_Sort\") VALUES (1, 'a', ''), (2, 'b', '01'), (3, "
+      "'c', '02')");
+  ado::pg::Result first = session->OpenReadCursor("SELECT nID_Sort FROM [Sort] ORDER BY nID_Sort", 1);
+  session->SendAhead(batch("3"));
+  EXPECT_EQ(read("3"), "A3:W8 ");
+  const std::string missing = "SELECT * FROM Nope WHERE nID = ANY('{1}')";
+  session->SendAhead(missing);
+  Recordset none;
+  EXPECT_EQ(Code(Raised([&] { none.Open(*session, missing, true); })), static_cast<DWORD>(DB_E_NOTABLE));
+  session->SendAhead(batch("1"));
+  EXPECT_EQ(PQntuples(session->FetchReadCursor(10).get()), 2) << "the cursor goes on";
+  session->SendAhead(batch("1"));
+  session->CloseReadCursor();
+  // And inside the caller's transaction; a batch still on its way when the session ends is dropped.
+  session->Begin();
+  session->SendAhead(batch("1,2"));
+  EXPECT_EQ(read("1,2"), "A1:M6 A2:S2 ");
+  session->Commit();
+  session->SendAhead(batch("3"));
+  session.reset();
+}
+
 // A host may run under a locale with a decimal comma: doubles still go to the server and come
 // back with a point.
 TEST_F(PgProviderTest, DoublesTravelWithAPointUnderACommaDecimalLocale) {

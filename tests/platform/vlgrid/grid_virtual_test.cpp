@@ -31,7 +31,8 @@ class RecordingSource : public IVeloraGridSource {
       (void)grid->GetCellValue(grid->GetRows() - 1, 1);
     }
   }
-  std::vector<std::vector<int>> batches;
+  void OnGridFetchAhead(CVeloraGrid* /*grid*/, const std::vector<int>& rows) override { ahead.push_back(rows); }
+  std::vector<std::vector<int>> batches, ahead;
   std::vector<int> asked;
 };
 
@@ -143,6 +144,28 @@ TEST_F(GridVirtualTest, ALongListReplacedByAShortOneShowsItAndLetsItsRowHeaderGo
   EXPECT_EQ(View()->verticalHeader()->count(), kRows + 5);
   EXPECT_EQ(grid.GetCellValue(kRows + 5, 1).ToUtf8(), "r" + std::to_string(1000 + kRows + 5));
   EXPECT_EQ(View()->rowAt(View()->viewport()->height() - 1), kRows + 4) << "the last row shown at the bottom";
+}
+
+// A list that starts again, announced ahead of its paint: the source is told the rows that paint
+// will ask for (the new list's first screen, wherever the old one was scrolled to), and they wait
+// until then.
+TEST_F(GridVirtualTest, TheRowsAnnouncedAheadAreThoseTheNextPaintAsksFor) {
+  View()->scrollToBottom();
+  QApplication::processEvents();
+  source.batches.clear();
+  grid.SetRows(1);
+  grid.SetRows(201);
+  for (int row = 1; row < 201; ++row) grid.SetRowData(row, 5000 + row);
+  grid.FetchAhead(1);
+  ASSERT_EQ(source.ahead.size(), 1u);
+  EXPECT_TRUE(source.batches.empty());
+  grid.ReDraw();
+  View()->viewport()->repaint();
+  ASSERT_EQ(source.batches.size(), 1u);
+  EXPECT_EQ(source.ahead[0], source.batches[0]);
+  EXPECT_EQ(source.batches[0].front(), 1);
+  grid.FetchAhead(1);
+  EXPECT_EQ(source.ahead.size(), 1u) << "a row that has its cells is not announced";
 }
 
 }  // namespace
