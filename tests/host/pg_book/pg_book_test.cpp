@@ -194,6 +194,9 @@ TEST_F(PgBookTest, IndexesServeEveryOrderAndSearchOfTheGoodsList) {
   ASSERT_TRUE(book::CreateDemoServerBook(db->connectionString(), nullptr, nullptr));
   ado::pg::Session session;
   session.Open(db->connectionString(), 5000);
+  // The statistics and the visibility of the new book settled now, so that the server's own
+  // vacuum does not change the plans between two cases.
+  session.Execute("VACUUM ANALYZE");
   session.Execute("SET enable_seqscan = off");
   // The goods list's keys queries: a branch, a search, each in an order and then by id.
   const std::string branch =
