@@ -142,6 +142,19 @@ void GridControl::FocusOut() {
   if (m_callbacks) m_callbacks->OnGridKillFocus(&m_owner);
 }
 
+void GridControl::Painted() {
+  if (m_releaseQueued || (!m_store.HasDropped() && !(m_view && m_view->HasOldRowHeader()))) return;
+  m_releaseQueued = true;
+  QMetaObject::invokeMethod(
+      &m_queue,
+      [this] {
+        m_releaseQueued = false;
+        if (m_store.HasDropped()) m_store.ReleaseDropped();
+        if (m_view) m_view->DropOldRowHeader();
+      },
+      Qt::QueuedConnection);
+}
+
 void GridControl::SelectionChanged() {
   // A click moves the focus cell and the selection one after the other: report them once.
   if (m_selectionNoteQueued || !m_callbacks) return;

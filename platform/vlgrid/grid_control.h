@@ -48,11 +48,9 @@ class GridControl {
   // The width and hidden flag of a column as the store has them, onto the view.
   void ApplyColumn(int col);
   void ApplyColumns();
-  // After a paint of the view: the rows of a long list emptied before it go now.
-  void Painted() {
-    if (m_store.HasDropped()) m_store.ReleaseDropped();
-    if (m_view) m_view->DropOldRowHeader();
-  }
+  // After a paint of the view: the rows and the row header of a long list emptied before it go
+  // once the paint has returned, so that its pixels reach the screen first.
+  void Painted();
   // Brings model and view level with the store now and repaints.
   void Redraw();
 
@@ -87,6 +85,7 @@ class GridControl {
   QObject m_queue;  // context of queued notes: they die with the grid
   bool m_applyingColumns = false;
   bool m_selectionNoteQueued = false;
+  bool m_releaseQueued = false;
   int m_topRow = 1;
 };
 

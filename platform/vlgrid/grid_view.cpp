@@ -138,7 +138,7 @@ void GridView::ReplaceRowHeader() {
 }
 
 void GridView::DropOldRowHeader() {
-  if (m_oldRowHeader && verticalHeader() != m_oldRowHeader.get()) m_oldRowHeader.reset();
+  if (HasOldRowHeader()) m_oldRowHeader.reset();
 }
 
 void GridView::SetUpRowHeader(QHeaderView& header) {

@@ -50,6 +50,7 @@ class GridView : public QTableView {
   // ...and after the drop a new one takes its place; the old one goes at DropOldRowHeader, after
   // the next paint, as the store's rows do.
   void ReplaceRowHeader();
+  bool HasOldRowHeader() const { return m_oldRowHeader && verticalHeader() != m_oldRowHeader.get(); }
   void DropOldRowHeader();
 
  protected:

@@ -119,7 +119,8 @@ TEST_F(GridVirtualTest, RowsAppendedKeepTheSelectionAndTheModelContract) {
 }
 
 // A click that lists a few rows in place of a long list: the view shows them at once, rows as
-// high as before, and the long list's row header goes after that paint; the list grows again.
+// high as before, and the long list's row header goes once that paint has returned (freeing a
+// million sections takes some milliseconds); the list grows again.
 TEST_F(GridVirtualTest, ALongListReplacedByAShortOneShowsItAndLetsItsRowHeaderGoAfterThePaint) {
   const int rowHeight = View()->verticalHeader()->defaultSectionSize();
   QPointer<QHeaderView> longHeader = View()->verticalHeader();
@@ -133,6 +134,8 @@ TEST_F(GridVirtualTest, ALongListReplacedByAShortOneShowsItAndLetsItsRowHeaderGo
   EXPECT_TRUE(header->isHidden());
   EXPECT_FALSE(longHeader.isNull()) << "kept until the paint";
   View()->viewport()->repaint();
+  EXPECT_FALSE(longHeader.isNull()) << "the paint returns first: its pixels do not wait for the old list to go";
+  QApplication::processEvents();
   EXPECT_TRUE(longHeader.isNull());
   EXPECT_EQ(View()->model()->rowCount(), 5);
   EXPECT_EQ(View()->model()->index(4, 1).data().toString(), "r1005");
