@@ -187,8 +187,6 @@ bool Session::AwaitResult(Clock::time_point until) {
 
 Result Session::RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                           bool simpleProtocol, const Prepared* prepared) {
-  DiscardAhead();  // its answer comes first; reading it may find the connection broken
-  if (!m_conn) return Result(PQmakeEmptyPGresult(nullptr, PGRES_FATAL_ERROR));
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
@@ -362,9 +360,7 @@ Result Session::Checked(Result result) {
 
 Result Session::RunInSavepoint(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                                const Prepared* prepared) {
-  std::vector<Result> results = RunPipelined({{"SAVEPOINT kv_statement", nullptr},
-                                              {sql.c_str(), &parameters, prepared},
-                                              {"RELEASE SAVEPOINT kv_statement", nullptr}});
+  std::vector<Result> results = RunPipelined({kSavepoint, {sql.c_str(), &parameters, prepared}, kReleaseSavepoint});
   const bool outdated = prepared && PlanOutdated(results[1].get());
   try {
     Checked(std::move(results[0]));
@@ -413,7 +409,7 @@ Result Session::ExecutePrepared(const std::string& sql, const std::vector<std::o
 void Session::UndoStatement() noexcept {
   if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_INERROR) return;
   try {
-    RunPipelined({{"ROLLBACK TO SAVEPOINT kv_statement", nullptr}, {"RELEASE SAVEPOINT kv_statement", nullptr}});
+    RunPipelined({{"ROLLBACK TO SAVEPOINT kv_statement", nullptr}, kReleaseSavepoint});
   } catch (...) {
     // the statement's own error is the one raised; a connection that broke meanwhile is dropped
   }
@@ -499,7 +495,7 @@ Result Session::OpenReadCursor(std::string_view sql, long firstRows) {
   // last one's rows. The session plans cursors for their first rows (Connect). Inside the
   // caller's transaction it reads there, and goes with it.
   const std::string script = ReadCursorScript(TranslateSql(sql, m_catalog), firstRows, m_inTransaction);
-  DiscardAhead();
+  DiscardAhead();  // its answer comes first; reading it may find the connection broken
   ReopenIfBroken();
   if (!m_conn) Raise(E_FAIL, kLostInTransaction);
   Result result = RoundTrip(script, {}, /*simpleProtocol=*/true);

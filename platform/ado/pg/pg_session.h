@@ -117,6 +117,10 @@ class Session {
     const std::vector<std::optional<std::string>>* parameters;  // nullptr: none
     const Prepared* prepared = nullptr;
   };
+  // The savepoint a statement inside a transaction runs behind, so that its failure is undone
+  // alone.
+  static constexpr Command kSavepoint{"SAVEPOINT kv_statement", nullptr, nullptr};
+  static constexpr Command kReleaseSavepoint{"RELEASE SAVEPOINT kv_statement", nullptr, nullptr};
   // Sends the commands together and waits once, within the bound (libpq's pipeline mode); their
   // results in order, unchecked. After a failed command the server skips the rest
   // (PGRES_PIPELINE_ABORTED). Raises when the connection broke or the server did not answer.
@@ -167,6 +171,8 @@ class Session {
   bool AwaitResult(std::chrono::steady_clock::time_point until);
   // One round trip: sends, waits for the answer within the bound, returns the first result (the
   // error when there is one). Null with the connection dropped when the server did not answer.
+  // Nothing sent ahead may be on its way: the callers drop it first (DiscardAhead), before they
+  // look at the connection.
   Result RoundTrip(const std::string& sql, const std::vector<std::optional<std::string>>& parameters,
                    bool simpleProtocol = false, const Prepared* prepared = nullptr);
   // The answer to what was sent, as RoundTrip returns it.

@@ -30,8 +30,7 @@ void Session::SendAhead(std::string_view sql) noexcept {
     // As ExecutePrepared runs it: inside a transaction between a savepoint and its release.
     ahead->inSavepoint = m_inTransaction || m_readCursor;
     const Command statement{ahead->sql.c_str(), &ahead->parameters, &ahead->prepared};
-    if (ahead->inSavepoint)
-      ahead->commands = {{"SAVEPOINT kv_statement", nullptr}, statement, {"RELEASE SAVEPOINT kv_statement", nullptr}};
+    if (ahead->inSavepoint) ahead->commands = {kSavepoint, statement, kReleaseSavepoint};
     else ahead->commands = {statement};
     SendPipelined(ahead->commands);
     m_ahead = std::move(ahead);
